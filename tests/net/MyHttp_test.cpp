@@ -1,0 +1,511 @@
+// The HTTP client and its reply readers against real servers: the python
+// target (exact request bytes, crafted replies), nginx and openssl s_server
+// (TLS), lighttpd (Digest).
+#include "net/MyHttp.h"
+
+#include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "NetPeers.h"
+#include "foundation/Digest.h"
+#include "foundation/Thread.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int ElapsedMs(Clock::time_point start) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+std::string Sized(const std::string& body, const std::string& status = "200 OK") {
+  return "HTTP/1.1 " + status + "\r\nContent-Length: " + std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+class HttpClientTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(peer_.Start()); }
+
+  // GET /r/<name> answered by `reply`; returns the client's result.
+  int Get(const std::string& name, const std::string& reply, std::string* text, int timeoutSec = 10) {
+    peer_.SetReply(name, reply);
+    CMyHttp http;
+    if (!http.Connect("127.0.0.1", peer_.port(), 10, 0)) return -1;
+    return http.RequestUri("/r/" + name, text, timeoutSec);
+  }
+
+  PythonHttpPeer peer_;
+};
+
+// ---------------------------------------------------------------- request bytes
+
+TEST_F(HttpClientTest, GetSendsTheExactRequestText) {
+  peer_.SetReply("a", Sized("x"));
+  CMyHttp http;
+  ASSERT_EQ(http.Connect("127.0.0.1", peer_.port(), 10, 0), 1);
+  std::string reply;
+  ASSERT_EQ(http.RequestUri("/r/a?k=v", &reply, 10, "X-Extra: 1\r\n"), 1);
+  EXPECT_EQ(peer_.Request(1),
+            "GET /r/a?k=v HTTP/1.1\r\nAccept: */*\r\nUser-Agent: ORVU\r\nHost: 127.0.0.1\r\nX-Extra: 1\r\n"
+            "Connection: Keep-Alive\r\n\r\n");
+  EXPECT_EQ(reply, Sized("x"));
+}
+
+TEST_F(HttpClientTest, PostCountsTheTrailingEmptyLineInContentLength) {
+  struct Case {
+    std::string body, sent;
+  } cases[] = {
+      {"7 bytes", "Content-Length: 11\r\nConnection: Keep-Alive\r\n\r\n7 bytes\r\n\r\n"},
+      {"", "Content-Length: 4\r\nConnection: Keep-Alive\r\n\r\n\r\n\r\n"},
+      {std::string("cut\0here", 8), "Content-Length: 7\r\nConnection: Keep-Alive\r\n\r\ncut\r\n\r\n"},
+  };
+  peer_.SetReply("p", Sized("ok"));
+  int n = 0;
+  for (const Case& c : cases) {
+    CMyHttp http;
+    ASSERT_EQ(http.Connect("localhost", peer_.port(), 10, 0), 1);
+    std::string reply;
+    ASSERT_EQ(http.PostUri("/r/p", c.body, &reply, 10), 1);
+    EXPECT_EQ(peer_.Request(++n),
+              "POST /r/p HTTP/1.1\r\nAccept: */*\r\nUser-Agent: ORVU\r\nHost: localhost\r\n" + c.sent);
+  }
+}
+
+TEST_F(HttpClientTest, CredentialsGoAsBasicHeaderOnlyWhenGiven) {
+  EXPECT_EQ(CMyHttp::MakeBasicAuthHeader("", ""), "");
+  EXPECT_EQ(CMyHttp::MakeBasicAuthHeader("Aladdin", "open sesame"), "Authorization: Basic QWxhZGRpbjpvcGVuIHNlc2FtZQ==\r\n");
+  EXPECT_EQ(CMyHttp::MakeBasicAuthHeader("", "pw"), "Authorization: Basic OnB3\r\n");
+}
+
+TEST(HttpCredentialQuery, AppendsEncodedCredentialsUnlessPresent) {
+  struct Case {
+    const char *uri, *user, *password, *expected;
+  } cases[] = {
+      {"/a", "admin", "1234", "/a?id=admin&password=1234"},
+      {"/a?x=1", "admin", "1234", "/a?x=1&id=admin&password=1234"},
+      {"/a?x=1&", "admin", "1234", "/a?x=1&id=admin&password=1234"},
+      {"/a?id=u&password=p", "admin", "1234", "/a?id=u&password=p"},
+      {"/a?id=u", "admin", "1234", "/a?id=u&id=admin&password=1234"},
+      {"/a", "a&b", "p#w d\r\nX: y", "/a?id=a%26b&password=p%23w+d%0d%0aX%3a+y"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(CMyHttp::AppendCredentialQuery(c.uri, c.user, c.password), c.expected) << c.uri;
+  }
+}
+
+// ---------------------------------------------------------------- replies
+
+TEST_F(HttpClientTest, ReadsEveryConformingReplyShape) {
+  std::string bigHeader = "HTTP/1.1 200 OK\r\nX-Pad: ";
+  bigHeader += std::string(4095 - bigHeader.size() - 23, 'p');
+  bigHeader += "\r\nContent-Length: 2\r\n\r\n";  // 4095 bytes with the empty line
+  ASSERT_EQ(bigHeader.size(), 4095u);
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string expected;
+  } cases[] = {
+      {"sized", Sized("hello"), Sized("hello")},
+      {"chunked",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n5\r\nhello\r\na;ext=1\r\n0123456789\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nhello0123456789"},
+      {"chunked-casing", "HTTP/1.1 200 OK\r\ntransfer-encoding :  Chunked\r\n\r\n3\r\nabc\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\ntransfer-encoding :  Chunked\r\n\r\nabc"},
+      {"length-casing", "HTTP/1.1 200 OK\r\nCONTENT-LENGTH:3\r\n\r\nxyz", "HTTP/1.1 200 OK\r\nCONTENT-LENGTH:3\r\n\r\nxyz"},
+      {"header-only", "HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n", "HTTP/1.1 204 No Content\r\nServer: x\r\n\r\n"},
+      {"split-header", "HTTP/1.1 200 OK\r\nContent-<<PAUSE>>Length: 2\r\n\r<<PAUSE>>\nok",
+       "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok"},
+      {"split-body", "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nabc<<PAUSE>>def",
+       "HTTP/1.1 200 OK\r\nContent-Length: 6\r\n\r\nabcdef"},
+      {"split-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n6\r<<PAUSE>>\nabc<<PAUSE>>def\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nabcdef"},
+      {"empty-chunked", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"nul-body", Sized(std::string("ab\0cd", 5)), "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab"},
+      {"header-4095", bigHeader + "ok", bigHeader + "ok"},
+  };
+  for (const Case& c : cases) {
+    std::string reply;
+    EXPECT_EQ(Get(c.name, c.reply, &reply), 1) << c.name;
+    EXPECT_EQ(reply, c.expected) << c.name;
+  }
+}
+
+TEST_F(HttpClientTest, FailsOnBrokenOrHostileReplies) {
+  std::string header4096 = "HTTP/1.1 200 OK\r\nX-Pad: ";
+  header4096 += std::string(4096 - header4096.size() - 23, 'p');
+  header4096 += "\r\nContent-Length: 2\r\n\r\n";
+  ASSERT_EQ(header4096.size(), 4096u);
+  struct Case {
+    const char* name;
+    std::string reply;
+    std::string kept;  // what the reply text holds after the failure
+  } cases[] = {
+      {"header-4096", header4096 + "ok", ""},
+      {"closed-in-header", "HTTP/1.1 200 OK\r\nContent-Le<<CLOSE>>", ""},
+      {"short-body", "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\nabc<<CLOSE>>",
+       "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n"},
+      {"truncated-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n10\r\nabc<<CLOSE>>",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"no-last-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabc\r\n<<CLOSE>>",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"bad-chunk-size", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\nabc\r\n0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"chunk-without-crlf", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n3\r\nabcXY0\r\n\r\n",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+      {"huge-length", "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\nabc",
+       "HTTP/1.1 200 OK\r\nContent-Length: 99999999999\r\n\r\n"},
+      {"huge-chunk", "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n7fffffff\r\nabc",
+       "HTTP/1.1 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string reply = "stale";
+    auto start = Clock::now();
+    EXPECT_EQ(Get(c.name, c.reply, &reply), 0) << c.name;
+    EXPECT_EQ(reply, c.kept) << c.name;
+    EXPECT_LT(ElapsedMs(start), 8000) << c.name;  // none waits out the 10 s time-out
+  }
+}
+
+TEST_F(HttpClientTest, SilentPeerEndsAtTheReadTimeOut) {
+  std::string reply;
+  auto start = Clock::now();
+  EXPECT_EQ(Get("hang-header", "<<HANG>>", &reply, 1), 0);
+  EXPECT_LT(ElapsedMs(start), 6000);
+  start = Clock::now();
+  EXPECT_EQ(Get("hang-body", "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\nab<<HANG>>", &reply, 1), 0);
+  EXPECT_EQ(reply, "HTTP/1.1 200 OK\r\nContent-Length: 5\r\n\r\n");
+  EXPECT_LT(ElapsedMs(start), 6000);
+}
+
+TEST_F(HttpClientTest, ReaderStopsWhenTheAbortCheckAnswers) {
+  peer_.SetReply("hang", "<<HANG>>");
+  CSecureSock conn;
+  ASSERT_EQ(conn.Connect("127.0.0.1", peer_.port(), 5000), 1);
+  ASSERT_EQ(CMyHttp::SendGet(conn, "127.0.0.1", "/r/hang"), 1);
+  std::vector<char> buffer;
+  int length = 0;
+  auto start = Clock::now();
+  EXPECT_EQ(CMyHttp::RecvHeader2(conn, &buffer, &length, 60, [](void*) { return true; }, nullptr), 0);
+  EXPECT_LT(ElapsedMs(start), 10000);
+}
+
+TEST_F(HttpClientTest, HeaderReaderLeavesTheBodyOnTheConnection) {
+  peer_.SetReply("b", Sized("0123456789"));
+  CSecureSock conn;
+  ASSERT_EQ(conn.Connect("127.0.0.1", peer_.port(), 5000), 1);
+  ASSERT_EQ(CMyHttp::SendGet(conn, "127.0.0.1", "/r/b"), 1);
+  std::vector<char> buffer;
+  int length = 0;
+  int headerLength = CMyHttp::RecvHeader(conn, &buffer, &length, 10);
+  ASSERT_EQ(headerLength, 39);
+  EXPECT_EQ(length, 10);
+  EXPECT_EQ(buffer.size(), 40u);
+  EXPECT_STREQ(buffer.data(), "HTTP/1.1 200 OK\r\nContent-Length: 10\r\n\r\n");
+  ASSERT_EQ(CMyHttp::RecvBody(conn, &buffer, length, 10), 1);
+  EXPECT_STREQ(buffer.data(), "0123456789");
+}
+
+TEST(HttpConnect, ConnectTimeOutIsHonoured) {
+  // A listener whose accept queue is full drops further connection attempts.
+  int listener = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in addr{};
+  addr.sin_family = AF_INET;
+  addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof(addr)), 0);
+  ASSERT_EQ(listen(listener, 0), 0);
+  socklen_t length = sizeof(addr);
+  getsockname(listener, reinterpret_cast<sockaddr*>(&addr), &length);
+  unsigned short port = ntohs(addr.sin_port);
+  std::vector<SOCKET> fillers;
+  for (int i = 0; i < 8; ++i) fillers.push_back(sock::Connect("127.0.0.1", port, 300));
+  CMyHttp http;
+  auto start = Clock::now();
+  EXPECT_EQ(http.Connect("127.0.0.1", port, 1, 0), 0);
+  EXPECT_LT(ElapsedMs(start), 5000);
+  for (SOCKET s : fillers) sock::Close(s);
+  close(listener);
+}
+
+TEST(HttpConnect, UnreachablePortFailsAtOnce) {
+  unsigned short port = FreeLoopbackPort();
+  std::string reply = "untouched";
+  EXPECT_EQ(HttpGet("127.0.0.1", port, "/", &reply, 5, 0), 0);
+  EXPECT_EQ(reply, "untouched");
+}
+
+// ---------------------------------------------------------------- nginx, plain and TLS
+
+class HttpNginxTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(nginx_.Start());
+    page_ = std::string(20000, 'z') + "tail";
+    nginx_.AddFile("page.html", page_);
+    nginx_.AddFile("chunked/page.html", page_);
+  }
+  NginxPeer nginx_;
+  std::string page_;
+};
+
+TEST_F(HttpNginxTest, ReadsSizedAndChunkedBodiesPlainAndOverTls) {
+  for (int tls : {0, 1}) {
+    unsigned short port = tls ? nginx_.tlsPort() : nginx_.port();
+    std::string reply;
+    ASSERT_EQ(HttpGet("127.0.0.1", port, "/page.html", &reply, 10, tls), 1) << tls;
+    EXPECT_EQ(CMyHttp::GetContentLength(reply), 20004);
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), page_);
+
+    ASSERT_EQ(HttpGet("127.0.0.1", port, "/chunked/page.html", &reply, 10, tls), 1) << tls;
+    EXPECT_TRUE(CMyHttp::IsChunked(reply)) << reply.substr(0, 300);
+    EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), std::string(20000, 'Z') + "tail");
+  }
+}
+
+TEST_F(HttpNginxTest, ReadsALargeSizedBody) {
+  std::string big(10 * 1024 * 1024, 'q');
+  for (size_t i = 0; i < big.size(); i += 4093) big[i] = static_cast<char>('a' + i % 26);
+  nginx_.AddFile("big.bin", big);
+  for (int tls : {0, 1}) {
+    std::string reply;
+    ASSERT_EQ(HttpGet("127.0.0.1", tls ? nginx_.tlsPort() : nginx_.port(), "/big.bin", &reply, 10, tls), 1) << tls;
+    ASSERT_GT(reply.size(), big.size());
+    EXPECT_TRUE(reply.substr(reply.size() - big.size()) == big) << tls;
+  }
+}
+
+TEST_F(HttpNginxTest, PostsBodiesLargerThanTheSocketBuffers) {
+  std::string body(4 * 1024 * 1024, 'b');
+  for (int tls : {0, 1}) {
+    CMyHttp http;
+    ASSERT_EQ(http.Connect("127.0.0.1", tls ? nginx_.tlsPort() : nginx_.port(), 10, tls), 1);
+    std::string reply;
+    ASSERT_EQ(http.PostUri("/echo", body, &reply, 30), 1) << tls;
+    EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK") << tls;
+    EXPECT_EQ(reply.substr(reply.size() - 2), "ok");
+  }
+}
+
+TEST(HttpTls, ReadsCraftedChunkedReplyFromOpenSslServer) {
+  OpenSslServerPeer server;
+  ASSERT_TRUE(server.Start({"-HTTP"}));
+  server.AddFile("c.txt", "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n4;x=y\r\nwxyz\r\n0\r\n\r\n");
+  std::string reply;
+  ASSERT_EQ(HttpGet("127.0.0.1", server.port(), "/c.txt", &reply, 10, 1), 1);
+  EXPECT_EQ(reply, "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nwxyz");
+}
+
+// ---------------------------------------------------------------- Digest
+
+TEST(HttpDigestHash, MatchesTheRfcExamples) {
+  // RFC 2617 section 3.5.
+  std::string ha1 = DigestCalcHA1("MD5", "Mufasa", "testrealm@host.com", "Circle Of Life", "", "");
+  EXPECT_EQ(DigestCalcResponse(ha1, "dcd98b7102dd2f0e8b11d0f600bfb0c093", "00000001", "0a4f113b", "auth", "GET",
+                               "/dir/index.html", ""),
+            "6629fae49393a05397450978507c4ef1");
+  // RFC 7616 section 3.9.1, MD5 and SHA-256.
+  const std::string nonce = "7ypf/xlj9XXwfDPEoM4URrv/xwf94BcCAzFZH4GiTo0v";
+  const std::string cnonce = "f2/wE4q74E6zIJEtWaHKaf5wv/H5QzzpXusqGemxURZJ";
+  ha1 = DigestCalcHA1("MD5", "Mufasa", "http-auth@example.org", "Circle of Life", nonce, cnonce);
+  EXPECT_EQ(DigestCalcResponse(ha1, nonce, "00000001", cnonce, "auth", "GET", "/dir/index.html", ""),
+            "8ca523f5e9506fed4657c9700eebdbec");
+  ha1 = DigestCalcHA1Sha256("SHA-256", "Mufasa", "http-auth@example.org", "Circle of Life", nonce, cnonce);
+  EXPECT_EQ(DigestCalcResponseSha256(ha1, nonce, "00000001", cnonce, "auth", "GET", "/dir/index.html", ""),
+            "753927fa0e85d155564e2e272a28d1802ca10daf4496794697cf8db5856cb6c1");
+  // The -sess form hashes the hexadecimal H(A1) with nonce and cnonce.
+  std::string plain = DigestCalcHA1("MD5", "u", "r", "p", "n", "c");
+  EXPECT_EQ(DigestCalcHA1("MD5-sess", "u", "r", "p", "n", "c"), Md5Hex(plain + ":n:c"));
+  EXPECT_EQ(DigestCalcHA1("md5-sess", "u", "r", "p", "n", "c"), Md5Hex(plain + ":n:c"));
+  std::string plain256 = DigestCalcHA1Sha256("SHA-256", "u", "r", "p", "n", "c");
+  EXPECT_EQ(DigestCalcHA1Sha256("SHA-256-sess", "u", "r", "p", "n", "c"), Sha256Hex(plain256 + ":n:c"));
+}
+
+TEST(HttpDigestChallenge, ReadsChallengesAndBuildsAnswers) {
+  CDigestAuthInfo info;
+  std::string ours =
+      "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest algorithm=SHA-256, realm=\"ZMS\", qop=\"auth\", "
+      "nonce=\"MTcwMDAwMDAwMDAwMDAwMDQy\", opaque=\"00000042\"\r\nContent-Length: 0\r\n\r\n";
+  ASSERT_TRUE(CMyHttp::CheckDigestAuth(ours, &info));
+  EXPECT_EQ(info.scheme, "Digest");
+  EXPECT_EQ(info.algorithm, "SHA-256");
+  EXPECT_EQ(info.qop, "auth");
+  std::string line = CMyHttp::MakeDigestAuthHeader(&info, "GET", "user", "pw", "/va/x.cgi");
+  std::string expectedHa1 = DigestCalcHA1Sha256("SHA-256", "user", "ZMS", "pw", "", "");
+  std::string expected = DigestCalcResponseSha256(expectedHa1, "MTcwMDAwMDAwMDAwMDAwMDQy", "00000001",
+                                                  "MTcwMDAwMDAwMDAwMDAwMDQy", "auth", "GET", "/va/x.cgi", "");
+  EXPECT_EQ(line,
+            "Authorization: Digest algorithm=SHA-256, username=\"user\", realm=\"ZMS\", "
+            "nonce=\"MTcwMDAwMDAwMDAwMDAwMDQy\", uri=\"/va/x.cgi\", qop=auth, nc=00000001, "
+            "cnonce=\"MTcwMDAwMDAwMDAwMDAwMDQy\", response=\"" + expected + "\", opaque=\"00000042\"\r\n");
+  EXPECT_EQ(info.response.size(), 64u);
+
+  // No algorithm: MD5; no qop: no qop, nc or cnonce.
+  ASSERT_TRUE(CMyHttp::CheckDigestAuth(
+      "HTTP/1.0 401 Unauthorized\r\nwww-authenticate: Digest realm=\"r\", nonce=\"n\"\r\n\r\n", &info));
+  line = CMyHttp::MakeDigestAuthHeader(&info, "POST", "u", "p", "/x");
+  std::string ha1 = DigestCalcHA1("MD5", "u", "r", "p", "", "");
+  EXPECT_EQ(line, "Authorization: Digest algorithm=MD5, username=\"u\", realm=\"r\", nonce=\"n\", uri=\"/x\", "
+                  "response=\"" + DigestCalcResponse(ha1, "n", "", "", "", "POST", "/x", "") + "\"\r\n");
+}
+
+TEST(HttpDigestChallenge, ChoosesQopAndAlgorithmSoundly) {
+  struct Case {
+    std::string challenge;
+    bool usable;
+    std::string qop, algorithm;
+  } cases[] = {
+      {"Digest realm=\"r\", nonce=\"n\", qop=\"auth-int,auth\"", true, "auth", ""},
+      {"Digest realm=\"r\", nonce=\"n\", qop=\"auth-int\"", true, "auth-int", ""},
+      {"Digest realm=\"r\", nonce=\"n\", qop=\"auth, auth-int\", algorithm=MD5-sess", true, "auth", "MD5-sess"},
+      {"Digest realm=\"r\", nonce=\"n\", algorithm=SHA-512-256", false, "", ""},
+      {"Digest realm=\"r\"", false, "", ""},
+      {"Digest nonce=\"n\"", false, "", ""},
+      {"Basic realm=\"r\"", false, "", ""},
+      {"Digest realm=\"unterminated, nonce=\"n\"", false, "", ""},
+  };
+  for (const Case& c : cases) {
+    CDigestAuthInfo info;
+    std::string reply = "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: " + c.challenge + "\r\n\r\n";
+    EXPECT_EQ(CMyHttp::CheckDigestAuth(reply, &info), c.usable) << c.challenge;
+    EXPECT_EQ(info.qop, c.qop) << c.challenge;
+    EXPECT_EQ(info.algorithm, c.algorithm) << c.challenge;
+  }
+  CDigestAuthInfo info;
+  // The status code decides, not the reason phrase; other codes are no challenge.
+  EXPECT_TRUE(CMyHttp::CheckDigestAuth("HTTP/1.1 401 Authorization Required\r\nWWW-Authenticate: Digest realm=\"r\", "
+                                       "nonce=\"n\"\r\n\r\n", &info));
+  EXPECT_FALSE(CMyHttp::CheckDigestAuth("HTTP/1.1 403 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", "
+                                        "nonce=\"n\"\r\n\r\n", &info));
+  // MD5-sess answers with a real response (32 hex digits) and auth-int hashes the body.
+  ASSERT_TRUE(CMyHttp::CheckDigestAuth("HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"n\", "
+                                       "qop=\"auth-int\", algorithm=MD5-sess\r\n\r\n", &info));
+  CMyHttp::MakeDigestAuthHeader(&info, "POST", "u", "p", "/x", "body");
+  std::string ha1 = DigestCalcHA1("MD5-sess", "u", "r", "p", "n", "n");
+  EXPECT_EQ(info.response, DigestCalcResponse(ha1, "n", "00000001", "n", "auth-int", "POST", "/x",
+                                              DigestEntityHash("MD5", "body")));
+  EXPECT_NE(info.response, DigestCalcResponse(ha1, "n", "00000001", "n", "auth-int", "POST", "/x", ""));
+}
+
+TEST_F(HttpClientTest, DigestAnswersOneChallengeAndRetriesOnce) {
+  const std::string challenge =
+      "HTTP/1.1 401 Unauthorized\r\nWWW-Authenticate: Digest realm=\"r\", nonce=\"abc\", qop=\"auth\"\r\n"
+      "Content-Length: 4\r\n\r\ndeny";
+  // 401 then 200: success with the 200 reply, the retry carries the answer.
+  peer_.SetReply("d1#1", challenge);
+  peer_.SetReply("d1#2", Sized("welcome"));
+  CMyHttp http;
+  ASSERT_EQ(http.Connect("127.0.0.1", peer_.port(), 10, 0), 1);
+  std::string reply;
+  EXPECT_EQ(http.RequestUriUsingDigestAuth("/r/d1", "user", "pw", &reply, 10), 1);
+  EXPECT_EQ(reply, Sized("welcome"));
+  std::string retry = peer_.Request(2);
+  EXPECT_NE(retry.find("Connection: Keep-Alive\r\nAuthorization: Digest algorithm=MD5, username=\"user\""),
+            std::string::npos)
+      << retry;
+
+  // 401 twice: failure with the second reply, and no third request.
+  peer_.SetReply("d2", challenge);
+  ASSERT_EQ(http.Connect("127.0.0.1", peer_.port(), 10, 0), 1);
+  EXPECT_EQ(http.PostUriUsingDigestAuth("/r/d2", "user", "pw", "{}", &reply, 10), 0);
+  EXPECT_EQ(reply, challenge);
+  EXPECT_EQ(peer_.RequestCount(), 4);
+
+  // No challenge: the first exchange stands.
+  peer_.SetReply("d3", Sized("open"));
+  ASSERT_EQ(http.Connect("127.0.0.1", peer_.port(), 10, 0), 1);
+  EXPECT_EQ(http.RequestUriUsingDigestAuth("/r/d3", "user", "pw", &reply, 10), 1);
+  EXPECT_EQ(reply, Sized("open"));
+  EXPECT_EQ(peer_.Request(5), "GET /r/d3 HTTP/1.1\r\nAccept: */*\r\nUser-Agent: ORVU\r\nHost: 127.0.0.1\r\n"
+                              "Connection: Keep-Alive\r\n\r\n");
+}
+
+class HttpLighttpdDigestTest : public ::testing::TestWithParam<const char*> {};
+
+TEST_P(HttpLighttpdDigestTest, LogsInWithTheRightPasswordOnly) {
+  LighttpdDigestPeer server;
+  ASSERT_TRUE(server.Start(GetParam()));
+  CMyHttp http;
+  std::string reply;
+  ASSERT_EQ(http.Connect("127.0.0.1", server.port(), 10, 0), 1);
+  EXPECT_EQ(http.RequestUriUsingDigestAuth("/protected/ok.txt", "user", "pw", &reply, 10), 1);
+  EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK") << reply;
+  EXPECT_EQ(reply.substr(reply.size() - 12), "secret page\n");
+
+  ASSERT_EQ(http.Connect("127.0.0.1", server.port(), 10, 0), 1);
+  EXPECT_EQ(http.PostUriUsingDigestAuth("/protected/ok.txt", "user", "pw", "a=1", &reply, 10), 1);
+  EXPECT_NE(reply.substr(9, 3), "401") << reply;
+
+  ASSERT_EQ(http.Connect("127.0.0.1", server.port(), 10, 0), 1);
+  EXPECT_EQ(http.RequestUriUsingDigestAuth("/protected/ok.txt", "user", "wrong", &reply, 10), 0);
+  EXPECT_EQ(reply.substr(9, 3), "401");
+}
+
+INSTANTIATE_TEST_SUITE_P(Algorithms, HttpLighttpdDigestTest, ::testing::Values("MD5", "SHA-256"));
+
+}  // namespace
+
+namespace {
+
+// A running thread that only waits to be stopped: the owner of part reads.
+class IdleThread : public CThread {
+ public:
+  ~IdleThread() override { EndThread(); }
+
+ protected:
+  bool DoJob() override {
+    SleepUntilStop(1);
+    return true;
+  }
+};
+
+TEST_F(HttpClientTest, ReadsMultipartStreamParts) {
+  std::string big(10000, 'm');
+  peer_.SetReply("parts", "HTTP/1.1 200 OK\r\nContent-Type: multipart/mixed; boundary=b\r\n\r\n"
+                          "--b\r\nContent-Length: 10000\r\n\r\n" + big +
+                          "<<PAUSE>>\r\n--b\r\nContent-Type: text/plain\r\nContent-Length: 3\r\n\r\nabc<<HANG>>");
+  IdleThread owner;
+  ASSERT_TRUE(owner.Start("PartReader"));
+  CSecureSock conn;
+  ASSERT_EQ(conn.Connect("127.0.0.1", peer_.port(), 5000), 1);
+  ASSERT_EQ(CMyHttp::SendGet(conn, "127.0.0.1", "/r/parts"), 1);
+  std::vector<char> header;
+  int length = 0;
+  ASSERT_GT(CMyHttp::RecvHeader(conn, &header, &length, 10), 0);
+
+  std::vector<char> part;
+  int headerLength = CMyHttp::RecvPartHeader(conn, &part, &length, &owner);
+  ASSERT_EQ(headerLength, 30);
+  EXPECT_EQ(length, 10000);
+  EXPECT_EQ(part.size(), 10001u);  // enlarged from 8192, the header kept at its start
+  EXPECT_STREQ(part.data(), "--b\r\nContent-Length: 10000\r\n\r\n");
+  ASSERT_EQ(CMyHttp::RecvPartBody(conn, &part, length, &owner), 1);
+  EXPECT_EQ(std::string(part.data()), big);
+
+  ASSERT_GT(CMyHttp::RecvPartHeader(conn, &part, &length, &owner), 0);  // waits out the pause
+  EXPECT_EQ(length, 3);
+  ASSERT_EQ(CMyHttp::RecvPartBody(conn, &part, length, &owner), 1);
+  EXPECT_STREQ(part.data(), "abc");
+
+  auto start = Clock::now();
+  EXPECT_EQ(CMyHttp::RecvPartHeader(conn, &part, &length, &owner), 0);  // no part within about 1 s
+  EXPECT_LT(ElapsedMs(start), 5000);
+  owner.Stop();
+  EXPECT_EQ(CMyHttp::RecvPartHeader(conn, &part, &length, &owner), 0);  // a stopped owner reads nothing
+}
+
+TEST_F(HttpClientTest, PeerClosingInsideTheHeaderFailsWithoutWaiting) {
+  std::string reply;
+  auto start = Clock::now();
+  EXPECT_EQ(Get("cut", "HTTP/1.1 200 OK\r\nContent-Length: 3<<CLOSE>>", &reply, 30), 0);
+  EXPECT_LT(ElapsedMs(start), 900);  // not the 100 peeks of a stalled header
+}
+
+}  // namespace
