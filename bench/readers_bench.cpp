@@ -6,10 +6,11 @@
 // each size N (1, 8, 64 MiB by default; arguments are sizes in MiB) and each
 // hostile kind it prints the CPU time (the least of a few reads, the inputs
 // taking turns) as a ratio to the plain document read by the same reader in
-// the same run, and the reader's peak heap growth (operator
-// new, so not libxml2's own allocations) as a ratio to N. A ratio above 3 in
-// time, or above 4 in memory for CXmlCfg (the store of a reply's values), is
-// marked "OVER".
+// the same run and as a ratio to the reader's anchor (its own kind of plain
+// document: the plain one unless the reader names another), and the reader's
+// peak heap growth (operator new, so not libxml2's own allocations) as a
+// ratio to N. A ratio to the anchor above 3 in time, or above 4 in memory for
+// CXmlCfg (the store of a reply's values), is marked "OVER".
 // Run it through bench/readers.sh; READERS=<part of a name> runs only those;
 // READERS_KEEP_HEAP=1 keeps freed memory in the process between reads.
 #include <malloc.h>
@@ -217,6 +218,10 @@ struct Reader {
   bool memory_bound;  // held to 4 x N of memory
   std::function<Inputs(size_t)> inputs;
   std::function<void(const std::string&)> read;
+  // The input whose time the verdict divides by: the reader's own kind of
+  // plain document, doing the same work as the hostile ones. Unnamed: the
+  // first ("plain").
+  const char* anchor = nullptr;
 };
 
 struct Measure {
@@ -306,11 +311,14 @@ int main(int argc, char** argv) {
          Record record;
          CJsonSerializer::Deserialize(t, &record);
        }},
+      // The plain array yields nothing for a map (the reader keeps only a
+      // root object's members): its anchor is an object of named texts.
       {"CJsonSerializer map", false, JsonInputs,
        [](const std::string& t) {
          std::map<std::string, std::string> map;
          CJsonSerializer::Deserialize(t, &map);
-       }},
+       },
+       "object of texts"},
       {"CHttpResult (reply)", false, ReplyInputs, [](const std::string& t) { CHttpResult result(t); }},
       {"CSimpleHttpParser (request)", false, RequestInputs, [](const std::string& t) { CSimpleHttpParser p(t); }},
       {"CMyHttp::RecvBodyChunked", false, ChunkedInputs, ReadChunked},
@@ -318,8 +326,8 @@ int main(int argc, char** argv) {
 
   const char* only = getenv("READERS");  // a part of the names of the readers to run
   int over = 0;
-  printf("%-28s %-18s %6s %10s %8s %8s %9s\n", "reader", "input", "N MiB", "CPU s", "time x", "memory x",
-         "faults/MiB");
+  printf("%-28s %-18s %6s %10s %8s %8s %8s %9s\n", "reader", "input", "N MiB", "CPU s", "time x", "anchor x",
+         "memory x", "faults/MiB");
   for (size_t n : sizes) {
     const int repeats = n <= kMiB ? 7 : n <= 8 * kMiB ? 5 : 3;
     for (const Reader& reader : readers) {
@@ -327,13 +335,17 @@ int main(int argc, char** argv) {
       Inputs inputs = reader.inputs(n);
       std::vector<Measure> measures = Run(reader, inputs, repeats);
       const Measure plain = measures[0];
+      size_t anchor = 0;
+      while (reader.anchor && anchor + 1 < inputs.size() && inputs[anchor].first != reader.anchor) ++anchor;
+      if (anchor != 0) printf("%-28s anchor: %s\n", reader.name, inputs[anchor].first.c_str());
       for (size_t i = 0; i < inputs.size(); ++i) {
         const Measure& m = measures[i];
         double ratio = m.seconds / std::max(plain.seconds, 1e-9);
-        bool bad = ratio > 3 || (reader.memory_bound && m.memory > 4 + 16.0 * kMiB / static_cast<double>(n));
+        double to_anchor = m.seconds / std::max(measures[anchor].seconds, 1e-9);
+        bool bad = to_anchor > 3 || (reader.memory_bound && m.memory > 4 + 16.0 * kMiB / static_cast<double>(n));
         over += bad;
-        printf("%-28s %-18s %6zu %10.4f %8.2f %8.2f %9.0f%s\n", reader.name, inputs[i].first.c_str(), n / kMiB,
-               m.seconds, ratio, m.memory, m.faults, bad ? "  OVER" : "");
+        printf("%-28s %-18s %6zu %10.4f %8.2f %8.2f %8.2f %9.0f%s\n", reader.name, inputs[i].first.c_str(), n / kMiB,
+               m.seconds, ratio, to_anchor, m.memory, m.faults, bad ? "  OVER" : "");
         fflush(stdout);
       }
     }

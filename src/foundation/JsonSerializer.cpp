@@ -7,6 +7,7 @@
 #include "foundation/JsonTree.h"
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
+#include "platform/LargeBlocks.h"
 
 namespace {
 
@@ -147,7 +148,9 @@ void Fill(const CJsonTree& doc, uint32_t value, CSerializationInfo* node) {
   doc.GetMembers(value, &members);
   size_t scalars = 0;
   for (uint32_t member : members) scalars += !doc.IsComposite(member);
-  node->ReserveValues(scalars);  // an object of many members grows its values once
+  std::vector<CSerializationInfo::Value> values;
+  values.reserve(scalars);  // an object of many members grows its values once, indexed once
+  platform::AdviseLargeBlock(values.data(), values.capacity() * sizeof(CSerializationInfo::Value));
   CSerializationInfo* lastChild = nullptr;
   for (uint32_t member : members) {
     if (doc.IsComposite(member)) {
@@ -156,9 +159,10 @@ void Fill(const CJsonTree& doc, uint32_t value, CSerializationInfo* node) {
       Fill(doc, member, child);
       lastChild = child;
     } else {
-      AddScalar(node, doc, member);
+      values.emplace_back(StrToLower(doc.GetName(member)), doc.GetText(member));
     }
   }
+  node->TakeValues(std::move(values));
 }
 
 // About the length of the text of the node's chain (escapes aside), so that

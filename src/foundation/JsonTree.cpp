@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "foundation/StringUtil.h"
+#include "platform/LargeBlocks.h"
 
 namespace {
 
@@ -507,6 +508,11 @@ class CJsonTreeReader {
   std::string error_;
 };
 
+void CJsonTree::Reserve(size_t values) {
+  items_.reserve(std::min<size_t>(values, UINT32_MAX));
+  platform::AdviseLargeBlock(items_.data(), items_.capacity() * sizeof(Item));
+}
+
 bool CJsonTree::Parse(std::string_view text, std::string* error) {
   input_ = text;
   items_.clear();
@@ -578,7 +584,11 @@ void CJsonTree::GetMembers(uint32_t i, std::vector<uint32_t>* out) const {
   std::vector<SortKey> keys;
   keys.reserve(out->size());
   for (uint32_t j : *out) keys.push_back({0, j, items_[j].nameLength});
-  std::vector<SortKey> scratch(keys.size());
+  platform::AdviseLargeBlock(keys.data(), keys.capacity() * sizeof(SortKey));
+  std::vector<SortKey> scratch;
+  scratch.reserve(keys.size());
+  platform::AdviseLargeBlock(scratch.data(), scratch.capacity() * sizeof(SortKey));
+  scratch.resize(keys.size());
   struct Range {
     size_t begin;
     size_t count;

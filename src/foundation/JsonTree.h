@@ -30,7 +30,7 @@ class CJsonTree {
   bool Parse(std::string_view text, std::string* error);
   // Makes room for `values` values, so that a caller that has counted them
   // spares the list its growth (a guess too small only costs that growth).
-  void Reserve(size_t values) { items_.reserve(std::min<size_t>(values, UINT32_MAX)); }
+  void Reserve(size_t values);
 
   bool Empty() const { return items_.empty(); }
   // The root value is the first.

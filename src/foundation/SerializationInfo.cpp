@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "foundation/StringUtil.h"
+#include "platform/LargeBlocks.h"
 
 namespace {
 
@@ -63,17 +64,17 @@ void CSerializationInfo::AddValue(std::string_view name, std::string_view text) 
 
 void CSerializationInfo::TakeValue(std::string name, std::string text) {
   values_.emplace_back(std::move(name), std::move(text));
-  if (values_.size() <= kScanLimit) return;
-  if (first_index_.size() < 2 * values_.size()) {
-    // Crossing the limit, or the table half full: (re)index every value in
-    // order into a table of at least four slots per value the list has room
-    // for, so that values reserved ahead are indexed without a rebuild
-    // (first positions win).
-    first_index_.assign(std::bit_ceil(4 * values_.capacity()), 0);
-    for (size_t i = 0; i < values_.size(); ++i) IndexValue(static_cast<int>(i));
+  IndexValues(values_.size() - 1, values_.capacity());
+}
+
+void CSerializationInfo::TakeValues(std::vector<Value> values) {
+  const size_t from = values_.size();
+  if (from == 0) {
+    values_ = std::move(values);
   } else {
-    IndexValue(static_cast<int>(values_.size() - 1));
+    values_.insert(values_.end(), std::make_move_iterator(values.begin()), std::make_move_iterator(values.end()));
   }
+  IndexValues(from, values_.size());
 }
 
 namespace {
@@ -82,17 +83,43 @@ size_t NameSlot(std::string_view name, size_t slots) { return std::hash<std::str
 
 }  // namespace
 
-// Enters the value at `position` unless an earlier value has its name.
-void CSerializationInfo::IndexValue(int position) {
-  const std::string& name = values_[static_cast<size_t>(position)].first;
+void CSerializationInfo::IndexValues(size_t from, size_t room) {
+  if (values_.size() <= kScanLimit) return;
+  if (first_index_.size() < 2 * values_.size()) {
+    // Crossing the limit, or the table half full: every value again, in
+    // order (first positions win), into a table sized for the room the
+    // caller expects, so that values reserved ahead need no rebuild.
+    const size_t slots = std::bit_ceil(2 * std::max(room, values_.size()) + 2);
+    std::vector<int>().swap(first_index_);
+    first_index_.reserve(slots);
+    platform::AdviseLargeBlock(first_index_.data(), slots * sizeof(int));
+    first_index_.assign(slots, 0);
+    from = 0;
+  }
+  // The slots of the next values are looked up ahead of their entry, so that
+  // a large table's cache misses overlap instead of following each other.
+  constexpr size_t kAhead = 16;
+  size_t home[kAhead];
+  const size_t count = values_.size();
   const size_t mask = first_index_.size() - 1;
-  for (size_t slot = NameSlot(name, first_index_.size());; slot = (slot + 1) & mask) {
-    int& entry = first_index_[slot];
-    if (entry == 0) {
-      entry = position + 1;
-      return;
+  auto look_ahead = [&](size_t i) {
+    const size_t slot = NameSlot(values_[i].first, first_index_.size());
+    __builtin_prefetch(&first_index_[slot]);
+    home[i % kAhead] = slot;
+  };
+  for (size_t i = from; i < count && i < from + kAhead; ++i) look_ahead(i);
+  for (size_t i = from; i < count; ++i) {
+    size_t slot = home[i % kAhead];
+    if (i + kAhead < count) look_ahead(i + kAhead);
+    const std::string& name = values_[i].first;
+    for (;; slot = (slot + 1) & mask) {
+      int& entry = first_index_[slot];
+      if (entry == 0) {
+        entry = static_cast<int>(i) + 1;
+        break;
+      }
+      if (values_[static_cast<size_t>(entry - 1)].first == name) break;  // an earlier value has the name
     }
-    if (values_[static_cast<size_t>(entry - 1)].first == name) return;
   }
 }
 

@@ -63,6 +63,10 @@ class CSerializationInfo {
   void AddValue(std::string_view name, std::string_view text);
   // The same, taking the strings (a reader that built them gives them up).
   void TakeValue(std::string name, std::string text);
+  // Appends the values in their order, indexed in one pass: for a reader
+  // that collects a node's values first (many values cost no growth or
+  // rebuild of the name index).
+  void TakeValues(std::vector<Value> values);
   // Makes room for `count` more values, for a reader that knows how many come.
   void ReserveValues(size_t count) { values_.reserve(values_.size() + count); }
   void AddInt(std::string_view name, int32_t value);      // "%d"
@@ -114,7 +118,10 @@ class CSerializationInfo {
   // the names staying in values_: a node of many values costs no allocation
   // or copy of a name per value.
   static constexpr size_t kScanLimit = 16;
-  void IndexValue(int position);
+  // Enters the values from `from` on into the index, rebuilding it over all
+  // values (more than two slots per value `room` allows) when it would be
+  // more than half full.
+  void IndexValues(size_t from, size_t room);
   std::vector<int> first_index_;
   CSerializationInfo* previous_ = nullptr;
   CSerializationInfo* next_ = nullptr;  // owned by the chain's first node

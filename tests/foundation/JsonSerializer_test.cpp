@@ -247,6 +247,38 @@ TEST(JsonReaderTest, ObjectsOfManyMembersAreLookedUpByTheirFirstValue) {
   EXPECT_EQ(node.IndexOf("m100"), -1);
 }
 
+// The same through a record: the root object's values and a nested object's
+// values, each many, taken by their nodes at once; names that differ only in
+// case meet after lower-casing, and the first in name order wins; of equal
+// names the last member counts.
+TEST(JsonReaderTest, RecordsOfManyMembersAreLookedUpByTheirFirstValue) {
+  struct Probe : CSerializable {
+    const char* GetTypeName() const override { return "Probe"; }
+    void Serialize(CSerializationInfo&) const override {}
+    void Deserialize(const CSerializationInfo& node) override {
+      const CSerializationInfo* nodes[] = {&node, node.GetFirstChild()};
+      for (const CSerializationInfo* n : nodes) {
+        if (!n) continue;
+        std::string seen = std::to_string(n->GetValueCount()) + ":" + n->GetValue("id") + ":" + n->GetValue("x7") +
+                           ":" + n->GetValue("m5");
+        for (int i = 0; i < 3000; i += 499) seen += "," + n->GetValue("m" + std::to_string(i));
+        found.push_back(seen + "," + std::to_string(n->IndexOf("m3000")));
+      }
+    }
+    std::vector<std::string> found;
+  };
+  std::string members = "\"id\": 2, \"X7\": \"upper\", \"x7\": \"lower\", ";
+  for (int i = 2999; i >= 0; --i) members += "\"m" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+  members += "\"ID\": 1, \"m5\": \"last\"";
+  const std::string expected = "3004:1:upper:last,0,499,998,1497,1996,2495,2994,-1";
+  Probe root;
+  ASSERT_TRUE(CJsonSerializer::Deserialize("{" + members + "}", &root));
+  EXPECT_EQ(root.found, std::vector<std::string>({expected}));
+  Probe nested;
+  ASSERT_TRUE(CJsonSerializer::Deserialize("{\"a\": 1, \"inner\": {" + members + "}}", &nested));
+  EXPECT_EQ(nested.found, std::vector<std::string>({"1:::,,,,,,,,-1", expected}));
+}
+
 TEST(JsonReaderTest, NodeReaderPutsEachArrayRecordInTheChain) {
   CSerializationInfo node;
   ASSERT_TRUE(CJsonSerializer::Deserialize("[{\"ID\": 1}, {\"ID\": 2, \"Sub\": {\"x\": 1}}]", &node));

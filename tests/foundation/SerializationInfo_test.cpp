@@ -68,6 +68,50 @@ TEST(SerializationInfoTest, IndexStaysRightAsANodeGrows) {
   EXPECT_EQ(node.IndexOf(""), -1);
 }
 
+TEST(SerializationInfoTest, ValuesTakenAtOnceAreFoundLikeValuesAddedOneByOne) {
+  // Values added before, taken as one list, and added after, in the sizes
+  // around the point where the node starts its index; names repeat within
+  // and across the parts. Every name is looked up against a plain scan.
+  struct Case {
+    int before;
+    int taken;
+    int after;
+  };
+  const Case cases[] = {{0, 0, 0}, {0, 10, 0}, {0, 17, 3}, {5, 12, 0}, {16, 1, 1},
+                        {20, 0, 5}, {3, 3000, 40}, {300, 2000, 300}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.before) + " " + std::to_string(c.taken) + " " + std::to_string(c.after));
+    CSerializationInfo node;
+    std::vector<CSerializationInfo::Value> expected;
+    int serial = 0;
+    auto next = [&] {
+      const int k = serial++;
+      return CSerializationInfo::Value("n" + std::to_string(k % 7 == 0 ? k / 7 : k), std::to_string(k));
+    };
+    for (int i = 0; i < c.before; ++i) {
+      expected.push_back(next());
+      node.AddValue(expected.back().first, expected.back().second);
+    }
+    std::vector<CSerializationInfo::Value> taken;
+    for (int i = 0; i < c.taken; ++i) taken.push_back(next());
+    expected.insert(expected.end(), taken.begin(), taken.end());
+    node.TakeValues(std::move(taken));
+    for (int i = 0; i < c.after; ++i) {
+      expected.push_back(next());
+      node.AddValue(expected.back().first, expected.back().second);
+    }
+    ASSERT_EQ(node.GetOrderedValues(), expected);
+    for (int k = 0; k <= serial; ++k) {
+      const std::string name = "n" + std::to_string(k);
+      int first = -1;
+      for (size_t i = 0; i < expected.size() && first < 0; ++i) {
+        if (expected[i].first == name) first = static_cast<int>(i);
+      }
+      ASSERT_EQ(node.IndexOf(name), first) << name;
+    }
+  }
+}
+
 TEST(SerializationInfoTest, NumbersAreWrittenInTheirFixedFormats) {
   CSerializationInfo node;
   node.AddInt("i", -5);
