@@ -336,13 +336,15 @@ int RecvBodyChunkedCore(ReplyConn& conn, Buffer* body, long long limit, int time
   CSecureSock* secure = conn.Secure();
   CChunkedDecoder decoder(limit, secure != nullptr);
   ChunkedRead<Buffer> read(conn, decoder, body, SecondsToMs(timeoutSec));
+  int result = kChunkedFailed;
   try {
-    return secure ? read.Buffered(*secure) : read.Peeked();
+    result = secure ? read.Buffered(*secure) : read.Peeked();
   } catch (const std::bad_alloc&) {
     LOG_AS("CMyHttp::RecvBodyChunked", "Memory allocation for a chunked body of %zu bytes failed.. thread= %u\r\n",
            body->size(), CurrentThreadId());
-    return kChunkedFailed;
   }
+  if (secure) secure->ReleaseReadAhead();
+  return result;
 }
 
 // RecvBodyChunked into a byte vector: the data and a zero byte, `body`

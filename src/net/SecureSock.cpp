@@ -133,9 +133,19 @@ void CSecureSock::sslClose() {
   ssl = nullptr;
   SSL_CTX_free(ctx);
   ctx = nullptr;
+  // Only a buffer that exists is touched: a plain connection that holds none
+  // may be closed while another thread reads it (Read then never looks at it).
+  if (pending) {
+    pending.reset();
+    consumed = 0;
+    filled = 0;
+  }
+}
+
+void CSecureSock::ReleaseReadAhead() {
+  if (tls || !pending || consumed < filled) return;
   pending.reset();
-  consumed = 0;
-  filled = 0;
+  consumed = filled = 0;
 }
 
 int CSecureSock::sslWrite(const char* data, int length) {
@@ -341,7 +351,9 @@ int CSecureSock::ReadPlainPending(char* buffer, int size, int flags) {
       if (n > 0) filled += n;
     }
   }
-  return TakePending(buffer, size, flags);
+  int n = TakePending(buffer, size, flags);
+  ReleaseReadAhead();
+  return n;
 }
 
 int CSecureSock::Read(char* buffer, int size, int flags, int timeoutMs, SockAbortFunc abort, void* user) {

@@ -122,6 +122,10 @@ class CSecureSock {
   std::string_view PendingView() const;
   // Hands out the first `n` (at most PendingView().size()) pending bytes.
   void ConsumePending(int n);
+  // On a plain connection, frees the buffer once it holds nothing, so that a
+  // Close from another thread during a read finds none to free. A plain
+  // connection that still holds bytes read ahead is closed by its owner only.
+  void ReleaseReadAhead();
   // Reads what arrives within `timeoutMs` (plain or TLS) into the pending
   // buffer behind the bytes already there, asking `abort` after each empty
   // second. Returns the bytes added, 0 on time-out, abort or a full buffer,
