@@ -2,7 +2,8 @@
 // The readers of outside input over hostile texts against a plain document of
 // the same size: the XML parser, CXmlCfg, the status file reader, the JSON
 // readers, the HTTP reply reader (CHttpResult), the request reader
-// (CSimpleHttpParser) and the chunked body reader (over a socket pair). For
+// (CSimpleHttpParser) and the chunked body reader (over a socket pair: on the
+// bare socket, and through a connection object and its read-ahead buffer). For
 // each size N (1, 8, 64 MiB by default; arguments are sizes in MiB) and each
 // hostile kind it prints the CPU time (the least of a few reads, the inputs
 // taking turns) as a ratio to the plain document read by the same reader in
@@ -185,8 +186,9 @@ Inputs ChunkedInputs(size_t n) {
            }()}};
 }
 
-// Reads the chunked text from a socket pair fed by a thread.
-void ReadChunked(const std::string& text) {
+// Reads the chunked text from a socket pair fed by a thread, on the bare
+// socket or through a connection object (its read-ahead buffer).
+void ReadChunked(const std::string& text, bool connection) {
   int fds[2];
   if (socketpair(AF_UNIX, SOCK_STREAM, 0, fds) != 0) return;
   std::thread writer([&] {
@@ -199,10 +201,17 @@ void ReadChunked(const std::string& text) {
     shutdown(fds[1], SHUT_WR);
   });
   std::vector<char> body;
-  CMyHttp::RecvBodyChunked(fds[0], &body, 30);
-  shutdown(fds[0], SHUT_RDWR);
+  if (connection) {
+    CSecureSock conn;
+    conn.socket = fds[0];  // shut down and closed by the object
+    CMyHttp::RecvBodyChunked(conn, &body, 30);
+    conn.Close();
+  } else {
+    CMyHttp::RecvBodyChunked(fds[0], &body, 30);
+    shutdown(fds[0], SHUT_RDWR);
+    close(fds[0]);
+  }
   writer.join();
-  close(fds[0]);
   close(fds[1]);
 }
 
@@ -321,7 +330,8 @@ int main(int argc, char** argv) {
        "object of texts"},
       {"CHttpResult (reply)", false, ReplyInputs, [](const std::string& t) { CHttpResult result(t); }},
       {"CSimpleHttpParser (request)", false, RequestInputs, [](const std::string& t) { CSimpleHttpParser p(t); }},
-      {"CMyHttp::RecvBodyChunked", false, ChunkedInputs, ReadChunked},
+      {"CMyHttp::RecvBodyChunked", false, ChunkedInputs, [](const std::string& t) { ReadChunked(t, false); }},
+      {"CMyHttp::RecvBodyChunked conn", false, ChunkedInputs, [](const std::string& t) { ReadChunked(t, true); }},
   };
 
   const char* only = getenv("READERS");  // a part of the names of the readers to run

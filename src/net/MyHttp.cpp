@@ -62,12 +62,13 @@ struct StopCheck {
   }
 };
 
-// Waits in slices of 100 ms until `conn` is readable, asking `stop` after
-// each. False on a stop, an error or the deadline.
+// Waits in slices of 100 ms until `conn` is readable (or holds bytes read
+// ahead), asking `stop` after each. False on a stop, an error or the deadline.
 bool WaitReadableUnlessStopped(CSecureSock& conn, const CDeadline& deadline, StopCheck& stop) {
   constexpr int kStopSliceMs = 100;
   for (;;) {
     if (StopCheck::Asked(&stop)) return false;
+    if (conn.HasPending()) return true;
     int left = deadline.RemainingMs();
     if (left <= 0) return false;
     int ready = sock::WaitReadable(conn.socket, std::min(left, kStopSliceMs));

@@ -12,6 +12,8 @@
 // Reader buffers are caller-owned byte vectors: the vector's size is the
 // buffer's capacity, the data is followed by a zero byte, and a reader enlarges
 // the vector when it is too small. Reader time-outs are seconds per wait.
+// A chunked body may leave bytes read ahead in the connection's buffer
+// (CSecureSock::HasPending); every reader here takes those first.
 #pragma once
 
 #include <string>
@@ -133,9 +135,13 @@ class CMyHttp {
   static int RecvBody2(CSecureSock& conn, std::vector<char>* buffer, int contentLength, int timeoutSec,
                        SockAbortFunc abort, void* user);
 
-  // Reads a chunked body (extensions ignored, trailer left unread) into a new
-  // `body` of the data plus a zero byte. Returns 1, or 0 when the body is
-  // malformed, truncated, larger than kMaxBodySize or stalls.
+  // Reads a chunked body (extensions ignored) into a new `body` of the data
+  // plus a zero byte. Returns 1, or 0 when the body is malformed, truncated,
+  // larger than kMaxBodySize or stalls. On a connection object the socket is
+  // read in large pieces into its read-ahead buffer and the trailer is read
+  // too: bytes past the body (the next reply) stay in that buffer for the next
+  // read. On a bare socket nothing past the last chunk's size line is
+  // consumed (the trailer stays unread).
   static int RecvBodyChunked(SOCKET s, std::vector<char>* body, int timeoutSec);
   static int RecvBodyChunked(CSecureSock& conn, std::vector<char>* body, int timeoutSec);
   static bool RecvBodyChunkedText(CSecureSock& conn, std::string* body, int timeoutSec);

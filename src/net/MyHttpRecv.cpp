@@ -6,21 +6,22 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <new>
 #include <thread>
 
 #include "foundation/Log.h"
 #include "foundation/StringUtil.h"
 #include "foundation/Thread.h"
+#include "net/ChunkedDecoder.h"
 #include "net/Deadline.h"
 #include "net/HttpHeader.h"
 #include "net/MyHttp.h"
 
 namespace {
 
-constexpr int kPeekTries = 100;        // peeks for a header or a chunk-size line
+constexpr int kPeekTries = 100;        // peeks for a header block
 constexpr int kPeekPauseMs = 10;       // pause between two peeks that saw no line end
-constexpr int kChunkLineArea = 256;    // a chunk-size line must fit (with extensions)
 constexpr int kReadPiece = 64 * 1024;  // most bytes asked of one body read
 
 // A log line under the reader's public name (the helpers below serve several).
@@ -60,6 +61,8 @@ class ReplyConn {
   void SetBudget(ReadBudget* budget) { budget_ = budget; }
   ReadBudget* Budget() const { return budget_; }
 
+  // The connection object, null for a bare socket.
+  CSecureSock* Secure() const { return secure_; }
   bool Usable() const { return secure_ ? secure_->IsUsable() : socket_ != INVALID_SOCKET; }
   bool Aborted() const { return abort_ && abort_(user_); }
   // True when no byte beyond those already readable will arrive.
@@ -74,11 +77,24 @@ class ReplyConn {
       timeoutMs = std::min(timeoutMs, left);
     }
     if (!secure_) return sock::Recv(socket_, buffer, size, flags, timeoutMs);
+    if (secure_->HasPending()) return secure_->Read(buffer, size, flags, timeoutMs, abort_, user_);
     if (!secure_->tls) {
       if (!abort_) return sock::Recv(secure_->socket, buffer, size, flags, timeoutMs);
       return sock::RecvEx(secure_->socket, buffer, size, flags, std::max(timeoutMs, 1), abort_, user_);
     }
     return secure_->sslReadEx(buffer, size, flags, timeoutMs, abort_, user_);
+  }
+
+  // Reads what arrives within `timeoutMs` (and the budget) into the
+  // connection's read-ahead buffer: bytes added, 0 time-out or abort, -1
+  // error or closed. Only for a connection object.
+  int Fill(int timeoutMs) {
+    if (budget_) {
+      int left = budget_->RemainingMs();
+      if (left <= 0) return 0;
+      timeoutMs = std::min(timeoutMs, left);
+    }
+    return secure_->FillPending(timeoutMs, abort_, user_);
   }
 
   // Reads exactly `size` bytes, each wait at most `timeoutMs`. False when a
@@ -192,178 +208,152 @@ int RecvBodyCore(ReplyConn& conn, Buffer* buffer, size_t offset, int contentLeng
   return 1;
 }
 
-// Parses a chunk-size line (without its CR LF): hexadecimal digits, then
-// optional blanks and extensions. False when no digit leads or it overflows.
-bool ParseChunkSize(std::string_view line, long long* size) {
-  size_t i = 0;
-  while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-  long long value = 0;
-  size_t digits = 0;
-  for (; i < line.size(); ++i, ++digits) {
-    const int d = HexDigitValue(line[i]);
-    if (d < 0) break;
-    value = value * 16 + d;
-    if (value > INT32_MAX) return false;
-  }
-  if (digits == 0) return false;
-  if (i < line.size() && line[i] != ';' && line[i] != ' ' && line[i] != '\t') return false;
-  *size = value;
-  return true;
-}
-
 // Results of the chunked reader.
 constexpr int kChunkedTooLarge = -1;
 constexpr int kChunkedFailed = 0;
 constexpr int kChunkedRead = 1;
 
-// What one chunk-size line (`line`, without its CR LF) asks: a size, or a
-// failure (logged).
-enum class ChunkLine { kSize, kFailed };
-ChunkLine ReadChunkLine(std::string_view line, long long* size) {
-  if (line.empty()) {
-    LOG_AS("CMyHttp::RecvBodyChunked", "ERROR - Chunk-size line is %s.\r\n", "empty");
-    return ChunkLine::kFailed;
+constexpr int kChunkWindow = 64 * 1024;  // bytes peeked at once on a plain socket
+constexpr long long kDirectRead = 4096;  // a chunk's data left from this size on is read straight into the body
+
+// Logs why the decoder stopped a body (a cut-off or stalled body is not
+// logged) and gives the reader's result.
+int ChunkedFailure(const CChunkedDecoder& decoder) {
+  constexpr const char* kReader = "CMyHttp::RecvBodyChunked";
+  switch (decoder.status()) {
+    case CChunkedDecoder::Status::kEmptyLine:
+      LOG_AS(kReader, "ERROR - Chunk-size line is %s.\r\n", "empty");
+      break;
+    case CChunkedDecoder::Status::kLongLine:
+      LOG_AS(kReader, "ERROR - Chunk-size line is %s.\r\n", "too long");
+      break;
+    case CChunkedDecoder::Status::kBadLine:
+      LOG_AS(kReader, "ERROR - Malformed chunk-size line '%.*s'.\r\n", static_cast<int>(decoder.Line().size()),
+             decoder.Line().data());
+      break;
+    case CChunkedDecoder::Status::kNoCrLf:
+      LOG_AS(kReader, "ERROR - Chunk of %lld bytes is not followed by CR LF.\r\n", decoder.ChunkSize());
+      break;
+    case CChunkedDecoder::Status::kTooLarge:
+      LOG_AS(kReader, "Chunk size is too large. nChunkSize=%lld\r\n", decoder.ChunkSize());
+      return kChunkedTooLarge;
+    case CChunkedDecoder::Status::kLongTrailer:
+      LOG_AS(kReader, "ERROR - Trailer is longer than %d bytes.\r\n", CChunkedDecoder::kTrailerArea);
+      break;
+    case CChunkedDecoder::Status::kMore:
+    case CChunkedDecoder::Status::kDone:
+      break;
   }
-  if (!ParseChunkSize(line, size)) {
-    LOG_AS("CMyHttp::RecvBodyChunked", "ERROR - Malformed chunk-size line '%.*s'.\r\n", static_cast<int>(line.size()),
-           line.data());
-    return ChunkLine::kFailed;
-  }
-  return ChunkLine::kSize;
+  return kChunkedFailed;
 }
 
-bool ChunkFits(long long size, long long limit, const std::string& body) {
-  if (size <= limit - static_cast<long long>(body.size())) return true;
-  LOG_AS("CMyHttp::RecvBodyChunked", "Chunk size is too large. nChunkSize=%lld\r\n", size);
-  return false;
-}
+// Drives `decoder` over one connection into `body`, giving the read budget
+// the time the announced chunks take. The two ways of reading differ only in
+// where the bytes come from, so the decoding itself is written once.
+template <typename Buffer>
+class ChunkedRead {
+ public:
+  ChunkedRead(ReplyConn& conn, CChunkedDecoder& decoder, Buffer* body, int timeoutMs)
+      : conn_(conn), decoder_(decoder), body_(body), timeoutMs_(timeoutMs) {}
 
-bool ChunkEndsRight(const char* end, long long size) {
-  if (end[0] == '\r' && end[1] == '\n') return true;
-  LOG_AS("CMyHttp::RecvBodyChunked", "ERROR - Chunk of %lld bytes is not followed by CR LF.\r\n", size);
-  return false;
-}
-
-constexpr int kChunkWindow = 64 * 1024;  // bytes looked at (peeked) at once
-
-// When text[at] starts a size line of one to seven hexadecimal digits and its
-// CR LF (no blanks, no extensions), sets `size` and returns where the CR LF
-// stands; npos otherwise (the line is then read by the general path, which
-// gives the same size for such a line).
-size_t ShortSizeLineEnd(std::string_view text, size_t at, long long* size) {
-  long long value = 0;
-  size_t i = at;
-  for (; i < text.size() && i - at < 7; ++i) {
-    const int d = HexDigitValue(text[i]);
-    if (d < 0) break;
-    value = value * 16 + d;
-  }
-  if (i == at || i + 1 >= text.size() || text[i] != '\r' || text[i + 1] != '\n') return std::string_view::npos;
-  *size = value;
-  return i;
-}
-
-// Reads a chunked body into `body`, growing it as the data arrives. An empty
-// body (a first size line of 0) is a complete body. Returns kChunkedRead,
-// kChunkedFailed (malformed, truncated, stalled) or kChunkedTooLarge (the
-// data passes `limit`; logged).
-//
-// The bytes already arrived are peeked in one window and every chunk wholly
-// inside it is taken from there, then exactly those bytes are consumed with
-// one read: a body of many small chunks costs two socket calls per window,
-// not several per chunk, and nothing past the body is ever consumed. A chunk
-// larger than what has arrived is read straight into the body; a size line
-// still arriving is waited for as a line.
-int RecvBodyChunkedCore(ReplyConn& conn, std::string* body, long long limit, int timeoutSec) {
-  body->clear();
-  if (!conn.Usable()) return kChunkedFailed;
-  int timeoutMs = SecondsToMs(timeoutSec);
-  char line[kChunkLineArea];
-  std::string window(kChunkWindow, '\0');
-  try {
+  // Through the connection's read-ahead buffer: large reads, the bytes parsed
+  // where they lie; what follows the body stays in the buffer for the next
+  // reader of the connection. The trailer is read too (a kept-alive
+  // connection then starts at the next message).
+  int Buffered(CSecureSock& secure) {
     for (;;) {
-      // Whole chunks from what has arrived.
-      int n = conn.Read(window.data(), kChunkWindow, MSG_PEEK, timeoutMs);
-      if (n <= 0 || conn.Aborted()) return kChunkedFailed;
-      const std::string_view seen(window.data(), static_cast<size_t>(n));
-      size_t used = 0;  // bytes of whole chunks taken from the window
-      long long size = -1;  // a size line taken, its chunk's data not yet
-      for (;;) {
-        long long chunk = 0;
-        size_t lineEnd = ShortSizeLineEnd(seen, used, &chunk);
-        if (lineEnd != std::string_view::npos) {
-          // A size line of a few digits whose data and CR LF have arrived:
-          // the common case of a body of small chunks, taken without a search.
-          const size_t dataAt = lineEnd + 2;
-          const size_t next = dataAt + static_cast<size_t>(chunk) + 2;
-          if (chunk > 0 && next <= seen.size() && seen[next - 2] == '\r' && seen[next - 1] == '\n' &&
-              chunk <= limit - static_cast<long long>(body->size())) {
-            if (conn.Budget()) conn.Budget()->Allow(chunk);
-            if (chunk <= 8) {
-              for (size_t k = dataAt; k < next - 2; ++k) body->push_back(seen[k]);  // inlined, unlike append
-            } else {
-              body->append(seen.data() + dataAt, static_cast<size_t>(chunk));
-            }
-            used = next;
-            continue;
-          }
-        }
-        lineEnd = seen.find("\r\n", used);
-        if (lineEnd == std::string_view::npos || lineEnd - used >= kChunkLineArea - 2) {
-          if (seen.size() - used >= kChunkLineArea - 1) {  // as the line reader below judges it
-            LOG_AS("CMyHttp::RecvBodyChunked", "ERROR - Chunk-size line is %s.\r\n", "too long");
-            return kChunkedFailed;
-          }
-          break;  // the line is still arriving
-        }
-        if (ReadChunkLine(seen.substr(used, lineEnd - used), &chunk) != ChunkLine::kSize) return kChunkedFailed;
-        const size_t dataAt = lineEnd + 2;
-        if (chunk == 0) {  // the last chunk; the trailer is left unread
-          return conn.ReadExact(window.data(), static_cast<int>(dataAt), timeoutMs) ? kChunkedRead : kChunkedFailed;
-        }
-        if (!ChunkFits(chunk, limit, *body)) return kChunkedTooLarge;
-        if (conn.Budget()) conn.Budget()->Allow(chunk);
-        if (static_cast<long long>(seen.size() - dataAt) < chunk + 2) {
-          used = dataAt;
-          size = chunk;
-          break;  // its data is still arriving
-        }
-        if (!ChunkEndsRight(seen.data() + dataAt + chunk, chunk)) return kChunkedFailed;
-        body->append(seen.data() + dataAt, static_cast<size_t>(chunk));
-        used = dataAt + static_cast<size_t>(chunk) + 2;
+      std::string_view ahead = secure.PendingView();
+      if (!ahead.empty()) secure.ConsumePending(static_cast<int>(decoder_.Feed(ahead.data(), ahead.size(), body_)));
+      int result = Settle();
+      if (result != kMore) return result;
+      const int direct = ReadDataDirectly();
+      if (direct < 0) return kChunkedFailed;
+      if (direct > 0) continue;
+      if (conn_.Fill(timeoutMs_) <= 0 || conn_.Aborted()) {
+        // A peer that ends or stalls inside the trailer has sent the whole body.
+        return decoder_.InTrailer() ? kChunkedRead : kChunkedFailed;
       }
-      if (used > 0 && !conn.ReadExact(window.data(), static_cast<int>(used), timeoutMs)) return kChunkedFailed;
-      if (size < 0) {
-        if (used > 0) continue;
-        // No whole size line yet: wait for one.
-        int lineLength = PeekFor(conn, line, sizeof(line), "\r\n", timeoutMs);
-        if (lineLength == 0) return kChunkedFailed;  // stalled or closed: truncated body
-        if (lineLength < 0) {
-          LOG_AS("CMyHttp::RecvBodyChunked", "ERROR - Chunk-size line is %s.\r\n", "too long");
-          return kChunkedFailed;
-        }
-        if (!conn.ReadExact(line, lineLength, timeoutMs)) return kChunkedFailed;
-        if (ReadChunkLine(std::string_view(line, lineLength - 2), &size) != ChunkLine::kSize) return kChunkedFailed;
-        if (size == 0) return kChunkedRead;
-        if (!ChunkFits(size, limit, *body)) return kChunkedTooLarge;
-        if (conn.Budget()) conn.Budget()->Allow(size);
-      }
-      // One chunk whose data has not all arrived: read it straight into the body.
-      if (!conn.Append(body, size, timeoutMs)) return kChunkedFailed;
-      char end[2];
-      if (!conn.ReadExact(end, 2, timeoutMs)) return kChunkedFailed;
-      if (!ChunkEndsRight(end, size)) return kChunkedFailed;
     }
+  }
+
+  // On a bare socket, where nothing read can be given back: the arrived bytes
+  // are peeked, and exactly those the decoder took are then consumed; the
+  // trailer and all that follows stay on the socket.
+  int Peeked() {
+    std::unique_ptr<char[]> window(new char[kChunkWindow]);
+    for (;;) {
+      const int direct = ReadDataDirectly();
+      if (direct < 0) return kChunkedFailed;
+      if (direct == 0) {
+        int n = conn_.Read(window.get(), kChunkWindow, MSG_PEEK, timeoutMs_);
+        if (n <= 0 || conn_.Aborted()) return kChunkedFailed;
+        size_t taken = decoder_.Feed(window.get(), static_cast<size_t>(n), body_);
+        if (!conn_.ReadExact(window.get(), static_cast<int>(taken), timeoutMs_)) return kChunkedFailed;
+      }
+      int result = Settle();
+      if (result != kMore) return result;
+    }
+  }
+
+ private:
+  static constexpr int kMore = 2;
+
+  // The reader's result once the decoder stopped, else kMore; allows the
+  // budget for the chunks announced since the last call.
+  int Settle() {
+    if (conn_.Budget() && decoder_.Announced() > allowed_) conn_.Budget()->Allow(decoder_.Announced() - allowed_);
+    allowed_ = decoder_.Announced();
+    if (decoder_.status() == CChunkedDecoder::Status::kDone) return kChunkedRead;
+    if (decoder_.status() != CChunkedDecoder::Status::kMore) return ChunkedFailure(decoder_);
+    return kMore;
+  }
+
+  // A large part of a chunk not yet arrived is read straight into the body
+  // (one copy). 1 read, 0 nothing to read so, -1 when it did not all come.
+  int ReadDataDirectly() {
+    if (decoder_.DataLeft() < kDirectRead) return 0;
+    const size_t before = body_->size();
+    const bool complete = conn_.Append(body_, decoder_.DataLeft(), timeoutMs_);
+    decoder_.DataTaken(static_cast<long long>(body_->size() - before));
+    return complete ? 1 : -1;
+  }
+
+  ReplyConn& conn_;
+  CChunkedDecoder& decoder_;
+  Buffer* const body_;
+  const int timeoutMs_;
+  long long allowed_ = 0;  // bytes the budget was given time for
+};
+
+// Reads a chunked body, appending its data to `body`, which grows with the
+// announced chunk sizes (bounded by `limit`). An empty body (a first size
+// line of 0) is a complete body. Returns kChunkedRead, kChunkedFailed
+// (malformed, truncated, stalled) or kChunkedTooLarge (the data passes
+// `limit`; logged).
+template <typename Buffer>
+int RecvBodyChunkedCore(ReplyConn& conn, Buffer* body, long long limit, int timeoutSec) {
+  if (!conn.Usable()) return kChunkedFailed;
+  CSecureSock* secure = conn.Secure();
+  CChunkedDecoder decoder(limit, secure != nullptr);
+  ChunkedRead<Buffer> read(conn, decoder, body, SecondsToMs(timeoutSec));
+  int result = kChunkedFailed;
+  try {
+    result = secure ? read.Buffered(*secure) : read.Peeked();
   } catch (const std::bad_alloc&) {
     LOG_AS("CMyHttp::RecvBodyChunked", "Memory allocation for a chunked body of %zu bytes failed.. thread= %u\r\n",
            body->size(), CurrentThreadId());
-    return kChunkedFailed;
   }
+  if (secure) secure->ReleaseReadAhead();
+  return result;
 }
 
-int ToBuffer(const std::string& body, std::vector<char>* buffer) {
-  buffer->assign(body.begin(), body.end());
-  buffer->push_back('\0');
+// RecvBodyChunked into a byte vector: the data and a zero byte, `body`
+// replaced only when the whole body was read.
+int RecvChunkedBuffer(ReplyConn& conn, std::vector<char>* body, int timeoutSec) {
+  std::vector<char> data;
+  if (RecvBodyChunkedCore(conn, &data, CMyHttp::kMaxBodySize, timeoutSec) != kChunkedRead) return 0;
+  data.push_back('\0');
+  body->swap(data);
   return 1;
 }
 
@@ -421,18 +411,17 @@ int CMyHttp::RecvBody2(CSecureSock& secure, std::vector<char>* buffer, int conte
 
 int CMyHttp::RecvBodyChunked(SOCKET s, std::vector<char>* body, int timeoutSec) {
   ReplyConn conn(s);
-  std::string text;
-  return RecvBodyChunkedCore(conn, &text, kMaxBodySize, timeoutSec) == kChunkedRead ? ToBuffer(text, body) : 0;
+  return RecvChunkedBuffer(conn, body, timeoutSec);
 }
 
 int CMyHttp::RecvBodyChunked(CSecureSock& secure, std::vector<char>* body, int timeoutSec) {
   ReplyConn conn(secure);
-  std::string text;
-  return RecvBodyChunkedCore(conn, &text, kMaxBodySize, timeoutSec) == kChunkedRead ? ToBuffer(text, body) : 0;
+  return RecvChunkedBuffer(conn, body, timeoutSec);
 }
 
 bool CMyHttp::RecvBodyChunkedText(CSecureSock& secure, std::string* body, int timeoutSec) {
   ReplyConn conn(secure);
+  body->clear();
   return RecvBodyChunkedCore(conn, body, kMaxBodySize, timeoutSec) == kChunkedRead;
 }
 
@@ -498,9 +487,12 @@ int CMyHttp::RecvReplyText(CSecureSock& secure, std::string* reply, int timeoutS
     size_t zero = reply->find('\0', header.size());
     if (zero != std::string::npos) reply->resize(zero);
   } else if (IsChunkedHeader(header)) {
-    std::string body;
-    if (RecvBodyChunkedCore(conn, &body, kMaxBodySize, timeoutSec) != kChunkedRead) return 0;
-    reply->append(body.c_str());
+    if (RecvBodyChunkedCore(conn, reply, kMaxBodySize, timeoutSec) != kChunkedRead) {
+      reply->resize(header.size());
+      return 0;
+    }
+    size_t zero = reply->find('\0', header.size());
+    if (zero != std::string::npos) reply->resize(zero);
   }
   return 1;
 }

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <new>
 
 #include "foundation/Log.h"
 #include "net/Deadline.h"
@@ -38,6 +39,7 @@ void CSecureSock::ApplyBufferSizes() {
 
 int CSecureSock::Connect(const std::string& host, unsigned short port, int timeoutMs) {
   CDeadline deadline(timeoutMs);
+  consumed = filled = 0;  // nothing read ahead belongs to a new connection
   if (port == 0 || IsStopped()) return 0;
   int pending = 0;
   SOCKET s = sock::ConnectNonBlock(host, port, &pending);
@@ -58,6 +60,7 @@ int CSecureSock::Connect(const std::string& host, unsigned short port, int timeo
 int CSecureSock::Reconnect(const std::string& host, unsigned short port) {
   constexpr int kHandshakeMs = 5000;
   sock::Close(socket.exchange(INVALID_SOCKET));
+  consumed = filled = 0;
   if (IsStopped()) return 0;
   socket = sock::CreateTcp();
   if (socket == INVALID_SOCKET) return 0;
@@ -130,9 +133,19 @@ void CSecureSock::sslClose() {
   ssl = nullptr;
   SSL_CTX_free(ctx);
   ctx = nullptr;
+  // Only a buffer that exists is touched: a plain connection that holds none
+  // may be closed while another thread reads it (Read then never looks at it).
+  if (pending) {
+    pending.reset();
+    consumed = 0;
+    filled = 0;
+  }
+}
+
+void CSecureSock::ReleaseReadAhead() {
+  if (tls || !pending || consumed < filled) return;
   pending.reset();
-  consumed = 0;
-  filled = 0;
+  consumed = filled = 0;
 }
 
 int CSecureSock::sslWrite(const char* data, int length) {
@@ -280,8 +293,72 @@ int CSecureSock::sslReadAll(char* buffer, int size, int timeoutMs, SockAbortFunc
   return total;
 }
 
+std::string_view CSecureSock::PendingView() const {
+  if (!HasPending()) return std::string_view();
+  return std::string_view(pending.get() + consumed, static_cast<size_t>(filled - consumed));
+}
+
+void CSecureSock::ConsumePending(int n) {
+  consumed += std::clamp(n, 0, filled - consumed);
+  if (consumed == filled) consumed = filled = 0;
+}
+
+void CSecureSock::CompactPending() {
+  if (consumed == 0) return;
+  memmove(pending.get(), pending.get() + consumed, filled - consumed);
+  filled -= consumed;
+  consumed = 0;
+}
+
+int CSecureSock::FillPending(int timeoutMs, SockAbortFunc abort, void* user) {
+  if (socket == INVALID_SOCKET || (tls && !ssl)) return -1;
+  if (!pending) {
+    pending.reset(new (std::nothrow) char[kPendingSize]);
+    consumed = filled = 0;
+    if (!pending) return -1;
+  }
+  CompactPending();
+  if (filled >= kPendingSize) return 0;
+  if (!tls) {
+    int n = sock::RecvEx(socket, pending.get() + filled, kPendingSize - filled, 0, std::max(timeoutMs, 1), abort,
+                         user);
+    if (n > 0) filled += n;
+    return n;
+  }
+  if (SSL_get_shutdown(ssl) & SSL_RECEIVED_SHUTDOWN) return -1;
+  CDeadline deadline(timeoutMs);
+  bool mustWait = false;
+  for (;;) {
+    if (mustWait || !SSL_has_pending(ssl)) {
+      int ready = WaitForTls(socket, mustWait && wantWrite_, std::min(deadline.RemainingMs(), 1000));
+      if (ready < 0) return -1;
+      if (ready == 0) {
+        if ((abort && abort(user)) || deadline.Passed()) return 0;
+        continue;
+      }
+    }
+    int added = ReadIntoPending();
+    if (added != 0) return added;
+    mustWait = true;
+  }
+}
+
+int CSecureSock::ReadPlainPending(char* buffer, int size, int flags) {
+  if (flags & MSG_PEEK) {
+    CompactPending();
+    if (filled < kPendingSize) {
+      int n = sock::Recv(socket, pending.get() + filled, kPendingSize - filled, 0, 0);
+      if (n > 0) filled += n;
+    }
+  }
+  int n = TakePending(buffer, size, flags);
+  ReleaseReadAhead();
+  return n;
+}
+
 int CSecureSock::Read(char* buffer, int size, int flags, int timeoutMs, SockAbortFunc abort, void* user) {
   if (socket == INVALID_SOCKET) return 0;
+  if (!tls && HasPending()) return ReadPlainPending(buffer, size, flags);
   if (!tls) return sock::RecvEx(socket, buffer, size, flags, timeoutMs, abort, user);
   if (!ssl || !ctx) return 0;
   return sslReadEx(buffer, size, flags, timeoutMs, abort, user);

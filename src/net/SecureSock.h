@@ -18,6 +18,7 @@
 #include <atomic>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "net/Sock.h"
 
@@ -44,7 +45,8 @@ class CSecureSock {
   // on failure the new socket stays stored for the owner.
   int Reconnect(const std::string& host, unsigned short port);
 
-  // Ends TLS (sslClose) and closes the socket; `socket` becomes INVALID_SOCKET.
+  // Ends TLS (sslClose), drops pending bytes and closes the socket; `socket`
+  // becomes INVALID_SOCKET.
   // The socket is shut down first, so that a read of a plain connection
   // pending on another thread ends at once.
   void Close();
@@ -65,9 +67,9 @@ class CSecureSock {
   // (raw or decrypted) is left unread below the pending buffer. Never waits.
   bool PeerClosed() const;
 
-  // One read of at most `size` bytes, plain or TLS, waiting at most `timeoutMs`
-  // in slices of 1000 ms with `abort` asked after each empty slice. `flags` 0
-  // or MSG_PEEK. Returns bytes read, 0 on time-out, abort or no connection, -1
+  // One read of at most `size` bytes, plain or TLS, pending bytes first,
+  // waiting at most `timeoutMs` in slices of 1000 ms with `abort` asked after
+  // each empty slice. `flags` 0 or MSG_PEEK. Returns bytes read, 0 on time-out, abort or no connection, -1
   // on error or a closed connection.
   int Read(char* buffer, int size, int flags, int timeoutMs, SockAbortFunc abort, void* user);
 
@@ -109,6 +111,27 @@ class CSecureSock {
   // the bytes copied; allocates the buffer on first use.
   int TakePending(char* buffer, int size, int flags);
 
+  // ---- the read-ahead buffer (the pending buffer, on plain connections too) ----
+  // A reader that reads ahead of what it needs parses the pending bytes in
+  // place and consumes what it used: the rest stays for the next read of the
+  // connection (Read and the peeks see pending bytes first).
+
+  // True when bytes were read ahead and not yet handed out.
+  bool HasPending() const { return pending && filled > consumed; }
+  // The pending bytes, in place (valid until the next read or fill).
+  std::string_view PendingView() const;
+  // Hands out the first `n` (at most PendingView().size()) pending bytes.
+  void ConsumePending(int n);
+  // On a plain connection, frees the buffer once it holds nothing, so that a
+  // Close from another thread during a read finds none to free. A plain
+  // connection that still holds bytes read ahead is closed by its owner only.
+  void ReleaseReadAhead();
+  // Reads what arrives within `timeoutMs` (plain or TLS) into the pending
+  // buffer behind the bytes already there, asking `abort` after each empty
+  // second. Returns the bytes added, 0 on time-out, abort or a full buffer,
+  // -1 on error or a closed connection.
+  int FillPending(int timeoutMs, SockAbortFunc abort, void* user);
+
   // Public state, read directly by owners.
   int tls = 0;                      // non-zero: connections run TLS
   std::atomic<SOCKET> socket{INVALID_SOCKET};  // the connection (read by Stop on any thread)
@@ -118,12 +141,17 @@ class CSecureSock {
   int sendBufferSize = 0;           // > 0: SO_SNDBUF after each connect
   SSL* ssl = nullptr;
   SSL_CTX* ctx = nullptr;
-  std::unique_ptr<char[]> pending;  // decrypted bytes not yet handed out
+  std::unique_ptr<char[]> pending;  // bytes read ahead (decrypted, with TLS) not yet handed out
   int consumed = 0;                 // pending bytes already handed out
   int filled = 0;                   // pending bytes that hold data
 
  private:
   void ApplyBufferSizes();
+  // A read of a plain connection while bytes are pending: those first (a
+  // peek also adds what has already arrived behind them, without waiting).
+  int ReadPlainPending(char* buffer, int size, int flags);
+  // Moves the pending bytes to the buffer's start.
+  void CompactPending();
   // One SSL_read into the pending buffer's free space. Returns bytes added,
   // 0 when TLS wants to wait (see wantWrite_), -1 on error or close.
   int ReadIntoPending();

@@ -6,9 +6,11 @@
 #include <arpa/inet.h>
 #include <gtest/gtest.h>
 #include <netinet/in.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -54,6 +56,57 @@ TEST(ChunkedBody, LeavesEverythingAfterTheLastChunkUnread) {
   EXPECT_EQ(rest, "X-Trailer: 1\r\n\r\nNEXT");
   close(fds[0]);
   close(fds[1]);
+}
+
+// Bytes unread in the receive queue of `fd`.
+int Unread(int fd) {
+  int n = 0;
+  return ioctl(fd, FIONREAD, &n) == 0 ? n : -1;
+}
+
+// A chunked body written in two pieces, the second only once the reader has
+// taken the first from the socket, cut at every byte: the body read is the
+// same, and what follows it is still there for the next reader. Through a
+// connection object (whose read-ahead buffer keeps those bytes; the trailer is
+// read with the body) and on a bare socket (the trailer is left unread).
+TEST(ChunkedBody, FramingSplitAcrossReadsAtEveryByte) {
+  const std::string trailer = "X-T: 1\r\n\r\n";
+  const std::string next = "HTTP/1.1 200 OK\r\nContent-Length: 2\r\n\r\nok";
+  const std::string body = "3\r\nabc\r\n1a;x=1\r\n" + std::string(26, 'q') + "\r\n0\r\n" + trailer + next;
+  const std::string expected = "abc" + std::string(26, 'q');
+  for (bool connection : {false, true}) {
+    for (size_t cut = 1; cut < body.size(); ++cut) {
+      int fds[2];
+      ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+      std::atomic<bool> done{false};
+      std::thread writer([&] {
+        ASSERT_EQ(write(fds[1], body.data(), cut), static_cast<ssize_t>(cut));
+        WaitUntil([&] { return Unread(fds[0]) == 0 || done.load(); }, 10);
+        ASSERT_EQ(write(fds[1], body.data() + cut, body.size() - cut), static_cast<ssize_t>(body.size() - cut));
+        shutdown(fds[1], SHUT_WR);
+      });
+      std::vector<char> read;
+      std::string rest;
+      char buffer[256];
+      if (connection) {
+        CSecureSock conn;
+        conn.socket = fds[0];  // closed by the object
+        EXPECT_EQ(CMyHttp::RecvBodyChunked(conn, &read, 5), 1) << "cut " << cut;
+        done = true;
+        for (int n; (n = conn.Read(buffer, sizeof(buffer), 0, 5000, nullptr, nullptr)) > 0;) rest.append(buffer, n);
+        EXPECT_EQ(rest, next) << "cut " << cut;
+      } else {
+        EXPECT_EQ(CMyHttp::RecvBodyChunked(fds[0], &read, 5), 1) << "cut " << cut;
+        done = true;
+        for (ssize_t n; (n = ::read(fds[0], buffer, sizeof(buffer))) > 0;) rest.append(buffer, static_cast<size_t>(n));
+        EXPECT_EQ(rest, trailer + next) << "cut " << cut;
+        close(fds[0]);
+      }
+      writer.join();
+      close(fds[1]);
+      EXPECT_EQ(std::string(read.data()), expected) << "cut " << cut << " connection " << connection;
+    }
+  }
 }
 
 class HttpClientTest : public ::testing::Test {
@@ -181,6 +234,24 @@ TEST_F(HttpClientTest, ReadsEveryConformingReplyShape) {
     EXPECT_EQ(Get(c.name, c.reply, &reply), 1) << c.name;
     EXPECT_EQ(reply, c.expected) << c.name;
   }
+}
+
+// A chunked reply whose trailer and the next reply arrive in the same read as
+// its last chunk: the client reads the body, drops the trailer and keeps the
+// rest on the connection, so the next request on it gets that reply, and the
+// peer's own answer to it comes after, in order.
+TEST_F(HttpClientTest, KeptAliveConnectionReadsTheReplyAfterAChunkedBody) {
+  peer_.SetReply("pipe", kChunked + "3\r\nabc\r\n2\r\nde\r\n0\r\nX-T: 1\r\n\r\n" + Sized("next"));
+  peer_.SetReply("pipe#2", Sized("third"));
+  CMyHttp http;
+  ASSERT_EQ(http.Connect("127.0.0.1", peer_.port(), 10, 0), 1);
+  std::string reply;
+  ASSERT_EQ(http.RequestUri("/r/pipe", &reply, 10), 1);
+  EXPECT_EQ(reply, kChunked + "abcde");
+  ASSERT_EQ(http.RequestUri("/r/pipe", &reply, 10), 1);
+  EXPECT_EQ(reply, Sized("next"));
+  ASSERT_EQ(http.RequestUri("/r/pipe", &reply, 10), 1);
+  EXPECT_EQ(reply, Sized("third"));
 }
 
 TEST_F(HttpClientTest, FailsOnBrokenOrHostileReplies) {
@@ -385,6 +456,43 @@ TEST(HttpTls, ReadsCraftedChunkedReplyFromOpenSslServer) {
   std::string reply;
   ASSERT_EQ(HttpGet("127.0.0.1", server.port(), "/c.txt", &reply, 10, 1), 1);
   EXPECT_EQ(reply, "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\nwxyz");
+}
+
+// The same over TLS: the reply file holds a chunked reply and a second reply,
+// sent by openssl s_server in one piece; both are read from one connection.
+TEST(HttpTls, ReadsTheReplyAfterAChunkedBodyFromTheSameRead) {
+  OpenSslServerPeer server;
+  ASSERT_TRUE(server.Start({"-HTTP"}));
+  const std::string first = "HTTP/1.0 200 OK\r\nTransfer-Encoding: chunked\r\n\r\n";
+  const std::string second = "HTTP/1.0 200 OK\r\nContent-Length: 6\r\n\r\nsecond";
+  server.AddFile("two.txt", first + "4\r\nwxyz\r\n1\r\n!\r\n0\r\nX-T: 1\r\n\r\n" + second);
+  CSecureSock conn;
+  conn.tls = 1;
+  ASSERT_EQ(conn.Connect("127.0.0.1", server.port(), 10000), 1);
+  ASSERT_EQ(CMyHttp::SendGet(conn, "127.0.0.1", "/two.txt"), 1);
+  std::string reply;
+  ASSERT_EQ(CMyHttp::RecvReplyText(conn, &reply, 10), 1);
+  EXPECT_EQ(reply, first + "wxyz!");
+  ASSERT_EQ(CMyHttp::RecvReplyText(conn, &reply, 10), 1);
+  EXPECT_EQ(reply, second);
+  conn.Close();
+}
+
+// nginx keeps the connection: chunked replies one after another on it, plain
+// and over TLS (each trailer read with its body, so the next header starts
+// where it should).
+TEST_F(HttpNginxTest, ReadsChunkedRepliesOneAfterAnotherOnOneConnection) {
+  for (int tls : {0, 1}) {
+    CMyHttp http;
+    ASSERT_EQ(http.Connect("127.0.0.1", tls ? nginx_.tlsPort() : nginx_.port(), 10, tls), 1);
+    for (int i = 0; i < 3; ++i) {
+      std::string reply;
+      ASSERT_EQ(http.RequestUri("/chunked/page.html", &reply, 10), 1) << tls << " " << i;
+      EXPECT_TRUE(CMyHttp::IsChunked(reply)) << reply.substr(0, 300);
+      EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK") << tls << " " << i;
+      EXPECT_EQ(reply.substr(reply.find("\r\n\r\n") + 4), std::string(20000, 'Z') + "tail") << tls << " " << i;
+    }
+  }
 }
 
 // ---------------------------------------------------------------- Digest

@@ -1,0 +1,170 @@
+// The chunk framing read as a byte stream: every framing gives the same body,
+// the same end and the same error wherever the bytes are cut, and the decoder
+// never takes a byte past the body.
+#include "net/ChunkedDecoder.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using Status = CChunkedDecoder::Status;
+
+std::string Times(const std::string& unit, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += unit;
+  return text;
+}
+
+struct Outcome {
+  Status status;
+  std::string body;
+  size_t taken;  // bytes of the input taken
+  long long chunkSize;
+  std::string line;
+};
+
+// Feeds `input` cut at `cut` (two pieces), or byte by byte when `cut` is npos.
+template <typename Buffer>
+Outcome Decode(const std::string& input, size_t cut, bool readTrailer, long long limit) {
+  CChunkedDecoder decoder(limit, readTrailer);
+  Buffer body;
+  size_t taken = 0;
+  auto feed = [&](size_t from, size_t to) {
+    while (from < to && decoder.status() == Status::kMore) {
+      size_t piece = cut == std::string::npos ? 1 : to - from;
+      size_t n = decoder.Feed(input.data() + from, piece, &body);
+      taken += n;
+      if (n < piece) return;
+      from += piece;
+    }
+  };
+  if (cut == std::string::npos) {
+    feed(0, input.size());
+  } else {
+    feed(0, cut);
+    if (taken == cut) feed(cut, input.size());
+  }
+  return {decoder.status(), std::string(body.begin(), body.end()), taken, decoder.ChunkSize(),
+          std::string(decoder.Line())};
+}
+
+const std::string kNext = "HTTP/1.1 200 OK\r\n";  // what follows a body on a kept-alive connection
+
+struct Framing {
+  const char* name;
+  std::string input;
+  std::string body;
+  size_t bodyEnd;     // bytes of the body through the last chunk's size line
+  size_t trailerEnd;  // bytes of the body through its trailer
+};
+
+std::vector<Framing> Framings() {
+  const std::string longLine = "3;" + std::string(251, 'e');  // the longest line taken: 253 bytes and CR LF
+  const std::string many = Times("1\r\nx\r\n", 40) + Times("1f\r\n" + std::string(31, 'y') + "\r\n", 3);
+  return {
+      {"one chunk", "5\r\nhello\r\n0\r\n\r\n" + kNext, "hello", 13, 15},
+      {"extension", "a;ext=1\r\n0123456789\r\n0\r\n\r\n" + kNext, "0123456789", 24, 26},
+      {"trailer", "3\r\nabc\r\n0\r\nX-T: 1\r\nY: 2\r\n\r\n" + kNext, "abc", 11, 27},
+      {"size forms", " 00000003\r\nabc\r\nF\r\n" + std::string(15, 'z') + "\r\n0000\r\n\r\n" + kNext,
+       "abc" + std::string(15, 'z'), 42, 44},
+      {"empty body", "0\r\n\r\n" + kNext, "", 3, 5},
+      {"data holds CR LF", "4\r\n\r\n\r\n\r\n0\r\n\r\n" + kNext, "\r\n\r\n", 12, 14},
+      {"longest line", longLine + "\r\nabc\r\n0\r\n\r\n" + kNext, "abc", longLine.size() + 10,
+       longLine.size() + 12},
+      {"many small", many + "0\r\n\r\n" + kNext, std::string(40, 'x') + std::string(93, 'y'), many.size() + 3,
+       many.size() + 5},
+  };
+}
+
+TEST(ChunkedDecoder, EveryFramingReadsTheSameWhereverItIsCut) {
+  for (const Framing& f : Framings()) {
+    for (bool readTrailer : {false, true}) {
+      const size_t end = readTrailer ? f.trailerEnd : f.bodyEnd;
+      ASSERT_LE(end, f.input.size()) << f.name;
+      for (size_t cut = 0; cut <= f.input.size(); ++cut) {
+        Outcome o = Decode<std::string>(f.input, cut, readTrailer, 1 << 20);
+        EXPECT_EQ(o.status, Status::kDone) << f.name << " cut " << cut;
+        EXPECT_EQ(o.body, f.body) << f.name << " cut " << cut;
+        EXPECT_EQ(o.taken, end) << f.name << " cut " << cut << " trailer " << readTrailer;
+      }
+      Outcome bytes = Decode<std::vector<char>>(f.input, std::string::npos, readTrailer, 1 << 20);
+      EXPECT_EQ(bytes.status, Status::kDone) << f.name;
+      EXPECT_EQ(bytes.body, f.body) << f.name;
+      EXPECT_EQ(bytes.taken, end) << f.name;
+    }
+  }
+}
+
+TEST(ChunkedDecoder, MalformedFramingFailsTheSameWhereverItIsCut) {
+  const std::string ones = Times("1\r\na\r\n", 5);
+  struct Case {
+    const char* name;
+    std::string input;
+    long long limit;
+    Status status;
+    long long chunkSize;  // for kNoCrLf and kTooLarge
+    std::string line;     // for kBadLine
+  } cases[] = {
+      {"not hex", "zz\r\nabc\r\n0\r\n\r\n", 1000, Status::kBadLine, 0, "zz"},
+      {"not hex after chunks", ones + "3x\r\nabc\r\n0\r\n\r\n", 1000, Status::kBadLine, 0, "3x"},
+      {"bare CR in line", "3\rx\r\nabc\r\n", 1000, Status::kBadLine, 0, "3\rx"},
+      {"empty line", "\r\nabc\r\n0\r\n\r\n", 1000, Status::kEmptyLine, 0, ""},
+      {"line one byte too long", "3;" + std::string(252, 'e') + "\r\nabc\r\n0\r\n\r\n", 1000, Status::kLongLine, 0,
+       ""},
+      {"no CR LF after data", ones + "3\r\nabcXY0\r\n\r\n", 1000, Status::kNoCrLf, 3, ""},
+      {"LF alone after data", "3\r\nabc\nX0\r\n\r\n", 1000, Status::kNoCrLf, 3, ""},
+      {"above INT32_MAX", "80000000\r\n", 1000, Status::kBadLine, 0, "80000000"},
+      {"above the limit", "7fffffff\r\nabc", 1000, Status::kTooLarge, 0x7fffffff, ""},
+      {"small chunks pass the limit", ones + "1\r\nb\r\n", 5, Status::kTooLarge, 1, ""},
+      {"trailer too long", "1\r\na\r\n0\r\nX: " + std::string(5000, 't') + "\r\n\r\n", 1000, Status::kLongTrailer,
+       0, ""},
+  };
+  for (const Case& c : cases) {
+    for (size_t cut = 0; cut <= c.input.size(); cut += c.input.size() > 600 ? 97 : 1) {
+      Outcome o = Decode<std::string>(c.input, cut, true, c.limit);
+      EXPECT_EQ(o.status, c.status) << c.name << " cut " << cut;
+      if (c.status == Status::kNoCrLf || c.status == Status::kTooLarge) {
+        EXPECT_EQ(o.chunkSize, c.chunkSize) << c.name;
+      }
+      if (c.status == Status::kBadLine) {
+        EXPECT_EQ(o.line, c.line) << c.name;
+      }
+    }
+  }
+}
+
+// A body cut short is neither complete nor failed: the reader decides (the
+// connection closed or stalled).
+TEST(ChunkedDecoder, TruncatedBodyAsksForMore) {
+  for (const std::string& input : {std::string("10\r\nabc"), std::string("3\r\nabc\r\n"), std::string("3\r\nabc\r"),
+                                    std::string("3\r\nabc\r\n0\r\nX: 1\r\n")}) {
+    Outcome o = Decode<std::string>(input, input.size() / 2, true, 1000);
+    EXPECT_EQ(o.status, Status::kMore) << input;
+    EXPECT_EQ(o.taken, input.size()) << input;
+  }
+}
+
+// Data written to the body is what the chunks held, in order, whatever the
+// mix of short and long chunks in one piece (the short ones are taken in one
+// pass, the others byte by byte or whole).
+TEST(ChunkedDecoder, MixedChunkSizesInOnePiece) {
+  std::string input;
+  std::string expected;
+  for (int size : {1, 7, 8, 9, 255, 4096, 1, 70000, 2, 0x123456}) {
+    char line[16];
+    snprintf(line, sizeof(line), "%x\r\n", size);
+    std::string data(static_cast<size_t>(size), static_cast<char>('a' + size % 26));
+    input += line + data + "\r\n";
+    expected += data;
+  }
+  input += "0\r\n\r\n";
+  Outcome o = Decode<std::vector<char>>(input, 0, true, 64 << 20);
+  EXPECT_EQ(o.status, Status::kDone);
+  EXPECT_TRUE(o.body == expected);
+  EXPECT_EQ(o.taken, input.size());
+}
+
+}  // namespace
