@@ -15,13 +15,16 @@ struct PinRelease {
 }  // namespace
 
 EntityPtr CRowPins::Pinned(int reader, size_t at, size_t positions, const EntityPtr& row) {
-  std::vector<EntityPtr>& pins = pins_[static_cast<size_t>(reader)];
-  if (pins.size() != positions) {
-    pins.clear();
-    pins.resize(positions);
+  std::vector<std::unique_ptr<Page>>& pages = pins_[static_cast<size_t>(reader)];
+  const size_t pageCount = (positions + kPagePositions - 1) >> kPageBits;
+  if (pages.size() != pageCount) {
+    pages.clear();
+    pages.resize(pageCount);
     readers_.fetch_or(1u << reader, std::memory_order_relaxed);
   }
-  EntityPtr& pin = pins[at];
+  std::unique_ptr<Page>& page = pages[at >> kPageBits];
+  if (!page) page = std::make_unique<Page>();
+  EntityPtr& pin = (*page)[at & (kPagePositions - 1)];
   // A live pin keeps its row, so no other row can have its address: the same
   // pointer is the same row.
   if (pin.get() != row.get()) pin = EntityPtr(row.get(), PinRelease{row});
@@ -29,14 +32,15 @@ EntityPtr CRowPins::Pinned(int reader, size_t at, size_t positions, const Entity
 }
 
 void CRowPins::DropEach(size_t at) {
-  for (std::vector<EntityPtr>& pins : pins_) {
-    if (at < pins.size()) pins[at].reset();
+  for (std::vector<std::unique_ptr<Page>>& pages : pins_) {
+    const size_t page = at >> kPageBits;
+    if (page < pages.size() && pages[page]) (*pages[page])[at & (kPagePositions - 1)].reset();
   }
 }
 
 void CRowPins::DropAll() {
   if (readers_.load(std::memory_order_relaxed) == 0) return;
-  for (std::vector<EntityPtr>& pins : pins_) std::vector<EntityPtr>().swap(pins);
+  for (std::vector<std::unique_ptr<Page>>& pages : pins_) std::vector<std::unique_ptr<Page>>().swap(pages);
   readers_.store(0, std::memory_order_relaxed);
 }
 

@@ -20,6 +20,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "database/CacheLock.h"
@@ -48,8 +49,15 @@ class CRowPins {
  private:
   void DropEach(size_t at);
 
-  // Per reader slot: empty, or one pin (possibly empty) per position.
-  std::array<std::vector<EntityPtr>, CCacheLock::kSlots> pins_;
+  // The pins of kPagePositions consecutive positions, made when a reader
+  // first pins one of them: a thread that finds a few rows of a large table
+  // keeps a few pages, not a pin's room for every position.
+  static constexpr size_t kPageBits = 6;
+  static constexpr size_t kPagePositions = size_t{1} << kPageBits;
+  using Page = std::array<EntityPtr, kPagePositions>;
+  // Per reader slot: empty, or one page (possibly not made) per
+  // kPagePositions positions of the table.
+  std::array<std::vector<std::unique_ptr<Page>>, CCacheLock::kSlots> pins_;
   // Bit r set once reader r has pins: a table no reader pinned (a fresh load)
   // costs its writers one test per change. Readers set bits under their
   // shared holds, so it is atomic; writers read it under the exclusive hold.
