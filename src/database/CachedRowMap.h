@@ -76,6 +76,7 @@ class CCachedRowMap {
   using const_iterator = Iter;
 
   CCachedRowMap() = default;
+  // A copy has the rows, not the pins; a move or swap takes both.
   CCachedRowMap(const CCachedRowMap& other) { *this = other; }
   CCachedRowMap& operator=(const CCachedRowMap& other) {
     if (this == &other) return *this;
@@ -84,7 +85,6 @@ class CCachedRowMap {
     for (const value_type& entry : other) Put(entry.first, entry.second);
     return *this;
   }
-  // A copy has the rows, not the pins.
   CCachedRowMap(CCachedRowMap&& other) noexcept { swap(other); }
   CCachedRowMap& operator=(CCachedRowMap&& other) noexcept {
     CCachedRowMap taken(std::move(other));
