@@ -18,11 +18,15 @@ SlotRegistry& Registry() {
   return *registry;
 }
 
-// Gives the thread's own slot back when the thread ends.
+// Gives the thread's own slot back when the thread ends. A look-up made later
+// in the thread's ending (another thread-local's destructor) reads on the
+// slot as a sharer: the slot may be another thread's own by then.
 struct SlotRelease {
   int slot = -1;
+  bool* own = nullptr;
   ~SlotRelease() {
     if (slot < 0) return;
+    *own = false;
     SlotRegistry& registry = Registry();
     std::lock_guard<std::mutex> hold(registry.mutex);
     registry.held.reset(static_cast<size_t>(slot));
@@ -31,7 +35,7 @@ struct SlotRelease {
 
 }  // namespace
 
-int CCacheLock::ClaimThreadSlot() {
+void CCacheLock::ClaimThreadSlot(ThreadState* state) {
   thread_local SlotRelease release;
   SlotRegistry& registry = Registry();
   std::lock_guard<std::mutex> hold(registry.mutex);
@@ -39,8 +43,12 @@ int CCacheLock::ClaimThreadSlot() {
     if (!registry.held.test(static_cast<size_t>(slot))) {
       registry.held.set(static_cast<size_t>(slot));
       release.slot = slot;
-      return slot;
+      release.own = &state->own;
+      state->slot = slot;
+      state->own = true;
+      return;
     }
   }
-  return static_cast<int>(registry.nextShared++ % kSlots);  // shared: never released
+  state->slot = static_cast<int>(registry.nextShared++ % kSlots);  // shared: never released
+  state->own = false;
 }

@@ -34,15 +34,28 @@ class CAPABILITY("mutex") CCacheLock {
   // thread holds, given back when the thread ends, so that up to kSlots live
   // threads each have one of their own however many threads came and went.
   // Past kSlots live threads, the further ones share slots in turn.
-  static int ThreadSlot() {
-    thread_local int slot = -1;
-    if (slot < 0) slot = ClaimThreadSlot();
-    return slot;
+  static int ThreadSlot() { return ThisThread().slot; }
+  // The calling thread's slot when it is the thread's alone (no other live
+  // thread reads on it), else -1. What a thread keeps per slot under its own
+  // shared hold (a table's row pins) is then touched by no other reader.
+  static int OwnThreadSlot() {
+    const ThreadState& state = ThisThread();
+    return state.own ? state.slot : -1;
   }
 
  private:
-  // Claims a slot for the calling thread, released when the thread ends.
-  static int ClaimThreadSlot();
+  struct ThreadState {
+    int slot = -1;
+    bool own = false;  // no other live thread has the slot
+  };
+  static ThreadState& ThisThread() {
+    thread_local ThreadState state;
+    if (state.slot < 0) ClaimThreadSlot(&state);
+    return state;
+  }
+  // Claims a slot for the calling thread into `state`; an own slot is given
+  // back (and `state` marked shared) when the thread ends.
+  static void ClaimThreadSlot(ThreadState* state);
 
   struct alignas(128) Slot {  // two cache lines: the adjacent-line prefetch never shares one
     std::shared_mutex lock;

@@ -3,8 +3,11 @@
 // (key and row side by side) instead of walking a bucket list of nodes
 // scattered over the heap, and a load fills one allocation instead of one node
 // per row. Erased slots stay as markers until the next growth, so an iterator
-// survives erase(it) and iteration never sees a row twice. Not thread-safe:
-// readers share it only while no one changes it (the store's cache lock).
+// survives erase(it) and iteration never sees a row twice. Rows are reached
+// read-only (iterators and find give const entries); a row is replaced only
+// through operator[]. Not thread-safe: readers share it only while no
+// one changes it (the store's cache lock); FindShared hands rows out through
+// each reader's own pins (CRowPins), which the changes keep in step.
 #pragma once
 
 #include <cstddef>
@@ -15,7 +18,9 @@
 #include <utility>
 #include <vector>
 
+#include "database/CacheLock.h"
 #include "database/EntityMaps.h"
+#include "database/RowPins.h"
 
 class CCachedRowMap {
  public:
@@ -31,20 +36,16 @@ class CCachedRowMap {
     SlotState state = SlotState::kEmpty;
   };
 
-  template <bool kConst>
   class Iter {
    public:
     using iterator_category = std::forward_iterator_tag;
     using value_type = CCachedRowMap::value_type;
     using difference_type = std::ptrdiff_t;
-    using pointer = std::conditional_t<kConst, const value_type*, value_type*>;
-    using reference = std::conditional_t<kConst, const value_type&, value_type&>;
-    using SlotPtr = std::conditional_t<kConst, const Slot*, Slot*>;
+    using pointer = const value_type*;
+    using reference = const value_type&;
 
     Iter() = default;
-    Iter(SlotPtr at, SlotPtr end) : at_(at), end_(end) { SkipUnused(); }
-    template <bool kOther, typename = std::enable_if_t<kConst && !kOther>>
-    Iter(const Iter<kOther>& other) : at_(other.at_), end_(other.end_) {}  // NOLINT: iterator to const_iterator
+    Iter(const Slot* at, const Slot* end) : at_(at), end_(end) { SkipUnused(); }
 
     reference operator*() const { return at_->entry; }
     pointer operator->() const { return &at_->entry; }
@@ -63,19 +64,19 @@ class CCachedRowMap {
 
    private:
     friend class CCachedRowMap;
-    friend class Iter<!kConst>;
     void SkipUnused() {
       while (at_ != end_ && at_->state != SlotState::kUsed) ++at_;
     }
-    SlotPtr at_ = nullptr;
-    SlotPtr end_ = nullptr;
+    const Slot* at_ = nullptr;
+    const Slot* end_ = nullptr;
   };
 
  public:
-  using iterator = Iter<false>;
-  using const_iterator = Iter<true>;
+  using iterator = Iter;
+  using const_iterator = Iter;
 
   CCachedRowMap() = default;
+  // A copy has the rows, not the pins; a move or swap takes both.
   CCachedRowMap(const CCachedRowMap& other) { *this = other; }
   CCachedRowMap& operator=(const CCachedRowMap& other) {
     if (this == &other) return *this;
@@ -91,8 +92,6 @@ class CCachedRowMap {
     return *this;
   }
 
-  iterator begin() { return iterator(Data(), Data() + slots_.size()); }
-  iterator end() { return iterator(Data() + slots_.size(), Data() + slots_.size()); }
   const_iterator begin() const { return const_iterator(Data(), Data() + slots_.size()); }
   const_iterator end() const { return const_iterator(Data() + slots_.size(), Data() + slots_.size()); }
 
@@ -100,18 +99,31 @@ class CCachedRowMap {
   bool empty() const { return size_ == 0; }
 
   // The row under `key`, or end().
-  iterator find(uint64_t key) {
-    const size_t at = Probe(key);
-    return at == kNone ? end() : iterator(Data() + at, Data() + slots_.size());
-  }
   const_iterator find(uint64_t key) const {
     const size_t at = Probe(key);
     return at == kNone ? end() : const_iterator(Data() + at, Data() + slots_.size());
   }
+  // The row under `key` as a look-up hands it out, or null. On a reader's
+  // own slot of the cache lock (CCacheLock::OwnThreadSlot), a copy counted
+  // on that reader's pin of the row; on a shared slot, a plain copy. Only
+  // under the caller's shared (or the exclusive) hold of the cache lock.
+  EntityPtr FindShared(uint64_t key) const {
+    const size_t at = Probe(key);
+    if (at == kNone) return nullptr;
+    const EntityPtr& row = slots_[at].entry.second;
+    const int reader = CCacheLock::OwnThreadSlot();
+    if (reader < 0 || !row) return row;
+    return pins_.Pinned(reader, at, slots_.size(), row);
+  }
   size_t count(uint64_t key) const { return Probe(key) == kNone ? 0 : 1; }
 
-  // The row under `key`, made empty first when there is none.
-  EntityPtr& operator[](uint64_t key) { return Put(key, nullptr, false)->entry.second; }
+  // The row under `key`, made empty first when there is none. The caller may
+  // replace the row through it: its pins go.
+  EntityPtr& operator[](uint64_t key) {
+    Slot* slot = Put(key, nullptr, false);
+    pins_.Drop(static_cast<size_t>(slot - Data()));
+    return slot->entry.second;
+  }
   // Adds the rows of [first, last) whose keys are not here yet.
   template <typename It>
   void insert(It first, It last) {
@@ -119,13 +131,14 @@ class CCachedRowMap {
   }
 
   // Removes the row at `it`; the iterator to the next row.
-  iterator erase(const_iterator it) {
+  const_iterator erase(const_iterator it) {
     Slot* slot = Data() + (it.at_ - Data());
+    pins_.Drop(static_cast<size_t>(slot - Data()));
     slot->entry.second.reset();
     slot->state = SlotState::kErased;
     --size_;
     ++erased_;
-    return iterator(slot + 1, Data() + slots_.size());
+    return const_iterator(slot + 1, Data() + slots_.size());
   }
   size_t erase(uint64_t key) {
     const_iterator it = find(key);
@@ -135,6 +148,7 @@ class CCachedRowMap {
   }
 
   void clear() {
+    pins_.DropAll();
     slots_.clear();
     size_ = 0;
     erased_ = 0;
@@ -147,6 +161,7 @@ class CCachedRowMap {
     slots_.swap(other.slots_);
     std::swap(size_, other.size_);
     std::swap(erased_, other.erased_);
+    pins_.swap(other.pins_);
   }
 
  private:
@@ -183,7 +198,10 @@ class CCachedRowMap {
     for (size_t at = Home(key);; at = (at + 1) & mask) {
       Slot& slot = slots_[at];
       if (slot.state == SlotState::kUsed && slot.entry.first == key) {
-        if (replace) slot.entry.second = std::move(row);
+        if (replace) {
+          pins_.Drop(at);
+          slot.entry.second = std::move(row);
+        }
         return &slot;
       }
       if (slot.state == SlotState::kErased && !reuse) reuse = &slot;
@@ -199,7 +217,9 @@ class CCachedRowMap {
     }
   }
 
+  // Moves every row to a new position: every pin goes.
   void Rehash(size_t slots) {
+    pins_.DropAll();
     std::vector<Slot> old(slots);
     old.swap(slots_);
     size_ = 0;
@@ -218,4 +238,7 @@ class CCachedRowMap {
   std::vector<Slot> slots_;  // empty, or a power of two
   size_t size_ = 0;
   size_t erased_ = 0;
+  // Each reader's pins of the rows: a reader changes its own under its
+  // shared hold, the changes above drop them under the exclusive hold.
+  mutable CRowPins pins_;
 };

@@ -307,12 +307,21 @@ void CDataStore::LoadEntityList(const char* table) {
 
 EntityPtr CDataStore::FindCachedEntity(const char* table, int id) { return FindCachedEntity64(table, KeyOfId(id)); }
 
+namespace {
+
+// The row under `key` as a look-up hands it out: from the rows this thread is
+// loading, a plain copy; from a cached table, through the reader's pin.
+EntityPtr FoundRow(const EntityMap64& rows, uint64_t key) {
+  auto it = rows.find(key);
+  return it == rows.end() ? nullptr : it->second;
+}
+EntityPtr FoundRow(const CCachedRowMap& rows, uint64_t key) { return rows.FindShared(key); }
+
+}  // namespace
+
 EntityPtr CDataStore::FindCachedEntity64(const char* table, uint64_t key) {
   EntityPtr found;
-  VisitRows(table, [&](const auto& rows) {
-    auto it = rows.find(key);
-    if (it != rows.end()) found = it->second;
-  });
+  VisitRows(table, [&](const auto& rows) { found = FoundRow(rows, key); });
   return found;
 }
 

@@ -119,6 +119,10 @@ class CDataStore : public IDataStore {
   int GetStoreId() override { return storeNo_; }
   IDataService* GetDBDataStore() override { return service_.load(); }
   std::string GetStoreText() override;
+  // The cached row itself; on a thread with a cache-lock slot of its own the
+  // copy counts on that thread's pin of the row (CRowPins), so look-ups of
+  // many threads share no reference count. The row lives as long as before;
+  // a weak_ptr or use_count() of the copy sees the pin's count, not the row's.
   EntityPtr FindCachedEntity(const char* table, int id) override;
   EntityPtr FindCachedEntity64(const char* table, uint64_t key) override;
   EntityMap GetCachedEntityList(const char* table) override;

@@ -1,5 +1,6 @@
 // The flat map of a cached table against std::map: the same answers after any
-// mix of puts, replacements, erases (by key and while iterating) and growth.
+// mix of puts, replacements, erases (by key and while iterating) and growth,
+// also from FindShared, which hands rows out through the reader's pins.
 #include "database/CachedRowMap.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +9,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <thread>
 #include <vector>
 
 #include "CacheTestRows.h"
@@ -30,6 +32,7 @@ void ExpectSame(const CCachedRowMap& map, const std::map<uint64_t, EntityPtr>& m
     auto it = map.find(key);
     ASSERT_NE(it, map.end()) << key;
     EXPECT_EQ(it->second, row);
+    EXPECT_EQ(map.FindShared(key), row);
     EXPECT_EQ(map.count(key), 1u);
   }
 }
@@ -73,6 +76,7 @@ TEST(CachedRowMapTest, AgreesWithStdMapThroughPutsReplacementsErasesAndGrowth) {
           auto it = map.find(key);
           auto expected = model.find(key);
           ASSERT_EQ(it == map.end(), expected == model.end());
+          EXPECT_EQ(map.FindShared(key), expected == model.end() ? nullptr : expected->second);
           if (expected != model.end()) EXPECT_EQ(it->second, expected->second);
         }
       }
@@ -134,6 +138,45 @@ TEST(CachedRowMapTest, CopiesShareRowsAndMovesAndSwapsTakeThem) {
   EXPECT_TRUE(map.empty());
   EXPECT_EQ(map.find(1), map.end());
   EXPECT_EQ(map.begin(), map.end());
+}
+
+TEST(CachedRowMapTest, PinsNeverKeepARowTheMapLetGo) {
+  // Rows handed out by FindShared on two threads, each with its own pin; the
+  // map then lets row 1 go: it must be freed as soon as the copies go.
+  struct Case {
+    const char* name;
+    void (*letGo)(CCachedRowMap&);
+  };
+  const Case cases[] = {
+      {"erased", [](CCachedRowMap& m) { m.erase(1); }},
+      {"erased while iterating", [](CCachedRowMap& m) { m.erase(m.find(1)); }},
+      {"replaced", [](CCachedRowMap& m) { m[1] = CachedRow(1); }},
+      {"moved, then erased",
+       [](CCachedRowMap& m) {
+         m.reserve(1000);  // every row to a new position
+         m.erase(1);
+       }},
+      {"cleared", [](CCachedRowMap& m) { m.clear(); }},
+      {"assigned over", [](CCachedRowMap& m) { m = CCachedRowMap(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    CCachedRowMap map;
+    for (int id = 1; id <= 3; ++id) map[static_cast<uint64_t>(id)] = CachedRow(id);
+    const std::weak_ptr<CDBEntity> row = map.find(1)->second;
+    ASSERT_GE(CCacheLock::OwnThreadSlot(), 0);
+    EntityPtr here = map.FindShared(1);
+    EntityPtr there;
+    std::thread([&] { there = map.FindShared(1); }).join();
+    ASSERT_EQ(here, there);
+    EXPECT_EQ(map.FindShared(1), here);  // the same pin again
+    c.letGo(map);
+    EXPECT_NE(map.FindShared(1), here);
+    here.reset();
+    EXPECT_FALSE(row.expired()) << "still held on the other thread";
+    there.reset();
+    EXPECT_TRUE(row.expired());
+  }
 }
 
 }  // namespace
