@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "database/PerformanceChecker.h"
@@ -54,7 +55,11 @@ class CDroppedRows {
   CDroppedRows& operator=(const CDroppedRows&) = delete;
   ~CDroppedRows() {
     std::vector<EntityPtr> held;
-    held.reserve(rows_.size());
+    try {
+      held.reserve(rows_.size());
+    } catch (const std::bad_alloc&) {
+      return;  // no room for the order: the rows go in slot order with rows_
+    }
     for (auto& entry : rows_) held.push_back(std::move(entry.second));
     rows_.clear();
     std::sort(held.begin(), held.end(),
