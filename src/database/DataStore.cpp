@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string_view>
 
 #include "database/PerformanceChecker.h"
@@ -42,6 +43,36 @@ struct LoadingTable {
   const std::string* table;
   EntityMap64* rows;
 };
+
+// Rows taken out of the cache, released when the holder goes (after the cache
+// lock is let go): in the order of their addresses, so that freeing a large
+// table walks its memory forward rather than in the scattered order of the
+// hash slots, which is what freeing a reloaded table mostly costs.
+class CDroppedRows {
+ public:
+  CDroppedRows() = default;
+  CDroppedRows(const CDroppedRows&) = delete;
+  CDroppedRows& operator=(const CDroppedRows&) = delete;
+  ~CDroppedRows() {
+    std::vector<EntityPtr> held;
+    try {
+      held.reserve(rows_.size());
+    } catch (const std::bad_alloc&) {
+      return;  // no room for the order: the rows go in slot order with rows_
+    }
+    for (auto& entry : rows_) held.push_back(std::move(entry.second));
+    rows_.clear();
+    std::sort(held.begin(), held.end(),
+              [](const EntityPtr& a, const EntityPtr& b) { return std::less<const CDBEntity*>()(a.get(), b.get()); });
+    for (EntityPtr& row : held) row.reset();
+  }
+  // Takes the rows of `rows`, leaving it empty.
+  void Take(CCachedRowMap& rows) { rows_.swap(rows); }
+
+ private:
+  CCachedRowMap rows_;
+};
+
 thread_local std::vector<LoadingTable> t_loading;
 thread_local int t_loading_count = 0;  // t_loading's size, a plain word for the look-ups' quick test
 
@@ -262,7 +293,7 @@ bool CDataStore::LoadTable(const std::string& table, bool replace) {
   rows.reserve(fresh.size());
   for (auto& [key, row] : fresh) rows[key] = std::move(row);
   fresh.clear();
-  CachedRows dropped;  // rows replaced, released after the lock
+  CDroppedRows dropped;  // rows replaced, released after the lock
   CCacheWriteHold hold(cacheLock_);
   for (auto [it, end] = loading_.equal_range(table); it != end; ++it) {
     if (it->second == &pending) {
@@ -273,7 +304,7 @@ bool CDataStore::LoadTable(const std::string& table, bool replace) {
   auto cached = cache_.find(table);
   if (!read) {
     if (replace && cached != cache_.end()) {
-      dropped.swap(cached->second);
+      dropped.Take(cached->second);
       cache_.erase(cached);
     }
     return false;
@@ -283,7 +314,7 @@ bool CDataStore::LoadTable(const std::string& table, bool replace) {
   // applying them again gives what the database holds now.
   for (const RowChange& change : pending.changes) change(rows);
   if (cached == cache_.end()) cached = cache_.emplace(table, CachedRows()).first;
-  dropped.swap(cached->second);
+  dropped.Take(cached->second);
   cached->second.swap(rows);
   if (service) ++versions_[table];
   OnRowsInstalled(table, cached->second);

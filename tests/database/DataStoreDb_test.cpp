@@ -71,6 +71,27 @@ TEST_F(CacheStoreTest, LoadsATableOnceAndAnswersLaterLookupsFromMemory) {
   EXPECT_EQ(store_->HasEntityList("TCS_Empty"), 0);  // unknown to the registry: cached empty
 }
 
+// A reload lets go of every replaced row before it returns, except the ones
+// callers still hold, which stay whole and as they were.
+TEST_F(CacheStoreTest, AReloadReleasesTheReplacedRowsBeforeItReturns) {
+  std::string insert = "INSERT INTO TCS_Parent (Name, Size) VALUES ";
+  for (int i = 1; i <= 300; ++i) insert += (i == 1 ? "('" : ", ('") + std::to_string(i) + "', " + std::to_string(i) + ")";
+  ASSERT_TRUE(raw_.Run(insert));
+  ASSERT_EQ(store_->HasEntityList("TCS_Parent"), 300);
+  std::vector<std::weak_ptr<CDBEntity>> replaced;
+  for (const auto& [id, row] : store_->GetCachedEntityList("TCS_Parent")) replaced.push_back(row);
+  EntityPtr held = store_->FindCachedEntity("TCS_Parent", 7);
+  ASSERT_TRUE(raw_.Run("UPDATE TCS_Parent SET Name = 'renamed' WHERE ParentID = 7"));
+
+  store_->LoadEntityList("TCS_Parent");
+  size_t alive = 0;
+  for (const auto& row : replaced) alive += !row.expired();
+  EXPECT_EQ(alive, 1u);
+  EXPECT_EQ(DbNameOf(held), "7");
+  EXPECT_EQ(DbNameOf(store_->FindCachedEntity("TCS_Parent", 7)), "renamed");
+  EXPECT_EQ(store_->HasEntityList("TCS_Parent"), 300);
+}
+
 TEST_F(CacheStoreTest, WritesReachTheDatabaseFirstThenTheCache) {
   auto row = DbParent("first");
   row->SetSize(5);

@@ -1,6 +1,7 @@
 #include "entities/base/DBEntity.h"
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <mutex>
 #include <string_view>
@@ -75,13 +76,45 @@ float ParseColumnText<float>(const char* text) { return ParseFloatColumnText(tex
 template <>
 double ParseColumnText<double>(const char* text) { return ParseDoubleColumnText(text); }
 
+// The value of a text of 1 to 18 decimal digits (after a minus for a signed
+// type), which is what the number readers give for it: such a text cannot
+// overflow 64 bits. False for any other text, which the readers then parse.
+template <typename T>
+bool ParsePlainDecimal(std::string_view text, T* value) {
+  if constexpr (!std::is_integral_v<T>) {
+    return false;
+  } else {
+    const bool negative = std::is_signed_v<T> && !text.empty() && text[0] == '-';
+    if (negative) text.remove_prefix(1);
+    if (text.empty() || text.size() > 18) return false;
+    int64_t magnitude = 0;
+    for (char c : text) {
+      if (c < '0' || c > '9') return false;
+      magnitude = magnitude * 10 + (c - '0');
+    }
+    const int64_t signedValue = negative ? -magnitude : magnitude;
+    if constexpr (std::is_same_v<T, int>) {
+      // Held at the ends of the 32-bit range, as ParseIntColumnText holds it.
+      *value = static_cast<int>(std::clamp<int64_t>(signedValue, INT_MIN, INT_MAX));
+    } else {
+      *value = static_cast<T>(signedValue);  // uint32: the low 32 bits, as ParseUInt32ColumnText keeps
+    }
+    return true;
+  }
+}
+
 // Sets a column member from a loaded text (null: as empty); the caller holds the row lock.
 void LoadMember(ColumnKind kind, void* member, const std::string_view* text) {
   VisitMemberType(kind, [&](auto type) {
     using T = typename decltype(type)::type;
     if constexpr (std::is_arithmetic_v<T>) {
-      if (!text) {
+      if (!text || text->empty()) {
         StoreNumber(member, ParseColumnText<T>(nullptr));
+        return;
+      }
+      T value;
+      if (ParsePlainDecimal(*text, &value)) {
+        StoreNumber(member, value);
         return;
       }
       // The number readers take a terminated text; a cell read in place has
@@ -94,8 +127,10 @@ void LoadMember(ColumnKind kind, void* member, const std::string_view* text) {
       } else {
         StoreNumber(member, ParseColumnText<T>(std::string(*text).c_str()));
       }
+    } else if (!text || text->empty()) {
+      static_cast<std::string*>(member)->clear();
     } else {
-      static_cast<std::string*>(member)->assign(text ? *text : std::string_view());
+      static_cast<std::string*>(member)->assign(text->data(), text->size());
     }
   });
 }
@@ -216,6 +251,8 @@ void CDBEntity::WriteColumns(CKeyValueData& row) const {
 
 void CDBEntity::LoadFrom(CKeyValueData& row) {
   const CTableDescriptor& table = GetTableDescriptor();
+  const std::vector<std::ptrdiff_t>& offsets = table.GetMemberOffsets(this);
+  char* const base = reinterpret_cast<char*>(this);
   CScopedLock hold(rowLock_);
   const std::vector<int>& positions = row.ResolveNames(
       &table, table.GetLookupNameCount(), [&](size_t i) -> const std::string& { return table.GetLookupName(i); });
@@ -224,8 +261,7 @@ void CDBEntity::LoadFrom(CKeyValueData& row) {
     if (position < 0) return;
     std::string_view text;
     const bool inRow = row.GetText(static_cast<size_t>(position), &text);
-    const CColumnDescriptor& descriptor = table.GetColumn(column);
-    LoadMember(descriptor.kind, descriptor.member(this), inRow ? &text : nullptr);
+    LoadMember(table.GetColumn(column).kind, base + offsets[column], inRow ? &text : nullptr);
   };
   for (size_t i = 0; i < columnCount && i < positions.size(); ++i) load(i, positions[i]);
   // A column the row lacks under its load name, read under its legacy name.

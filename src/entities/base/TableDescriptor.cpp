@@ -26,6 +26,16 @@ CTableDescriptor::CTableDescriptor(const char* tableName, EntityKeyKind keyKind,
   }
 }
 
+const std::vector<std::ptrdiff_t>& CTableDescriptor::GetMemberOffsets(CDBEntity* row) const {
+  std::call_once(offsetsOnce_, [&] {
+    memberOffsets_.reserve(columnCount_);
+    for (size_t i = 0; i < columnCount_; ++i) {
+      memberOffsets_.push_back(static_cast<char*>(columns_[i].member(row)) - reinterpret_cast<char*>(row));
+    }
+  });
+  return memberOffsets_;
+}
+
 std::string AccessorSuffixFor(const std::string& columnName) {
   std::string suffix;
   bool partStart = true;

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -114,6 +115,12 @@ class CTableDescriptor {
   size_t GetLegacyColumn(size_t k) const { return legacyColumns_[k]; }
   size_t GetLegacyColumnCount() const { return legacyColumns_.size(); }
   int* HiddenRowId(CDBEntity* row) const { return hiddenRowId_(row); }
+  // The offset in bytes of each column's member from the entity base of a
+  // row, in column order: the same in every row of the class, so it is worked
+  // out once, from `row`, which must be a row of the class (its
+  // GetTableDescriptor is this one). Bulk loads reach the members through it
+  // instead of calling each column's member function for every row.
+  const std::vector<std::ptrdiff_t>& GetMemberOffsets(CDBEntity* row) const;
 
  private:
   const char* tableName_;
@@ -126,6 +133,8 @@ class CTableDescriptor {
   std::vector<std::string> loadNames_;
   std::vector<std::string> lookupNames_;  // loadNames_, then the legacy names
   std::vector<size_t> legacyColumns_;     // the column of each legacy name
+  mutable std::once_flag offsetsOnce_;
+  mutable std::vector<std::ptrdiff_t> memberOffsets_;  // written once under offsetsOnce_
 };
 
 // "Get"/"Set" suffix that the naming rule gives a column: the name without its

@@ -189,6 +189,52 @@ TEST(RowClassLoad, CellsReadInPlaceLoadAsTheSameTexts) {
   EXPECT_EQ(fromCells.GetValue(), nullptr);  // beyond this row's cells
 }
 
+// Whole-number texts read in place give what the text readers give for the
+// same terminated text, at the edges of the short digit runs a load reads
+// itself and past them (signs, blanks, trailing letters, overflow).
+TEST(RowClassLoad, NumbersReadInPlaceGiveWhatTheTextReadersGive) {
+  const char* const texts[] = {
+      "0", "7", "-7", "007", "-0", "2147483647", "2147483648", "-2147483648", "-2147483649",
+      "4294967295", "4294967296", "999999999999999999", "-999999999999999999", "1000000000000000000",
+      "18446744073709551615", "18446744073709551616", "-1", "+5", " 12", "12abc", "1.5", "-", "abc", "1e3"};
+  for (const char* text : texts) {
+    const std::string digits(text);
+    const std::string buffer = digits + "99";  // digits after the cell: a reader must stop at its end
+    CKeyValueData::ColumnIndex index = {{"storageid", 0}, {"capacity", 1}, {"usedbytes", 2}, {"web_port", 3}};
+    const CKeyValueData::Cell cells[] = {
+        {buffer.data(), digits.size()}, {buffer.data(), digits.size()}, {buffer.data(), digits.size()},
+        {buffer.data(), digits.size()}};
+    CKeyValueData row(&index, nullptr);
+    row.SetCells(cells, 4);
+    CTestStorage loaded;
+    loaded.LoadFrom(row);
+    EXPECT_EQ(loaded.GetStorageID(), ParseIntColumnText(text)) << text;
+    EXPECT_EQ(loaded.GetWebPort(), ParseIntColumnText(text)) << text;
+    EXPECT_EQ(loaded.GetCapacity(), ParseUInt32ColumnText(text)) << text;
+    EXPECT_EQ(loaded.GetUsedBytes(), ParseUInt64ColumnText(text)) << text;
+  }
+}
+
+// A NULL cell and an empty one give 0 and "" whatever the row held, also for
+// a row loaded a second time.
+TEST(RowClassLoad, NullAndEmptyCellsClearWhatTheRowHeld) {
+  CKeyValueData::ColumnIndex index = {{"storageid", 0}, {"storagename", 1}, {"latitude", 2}, {"memo", 3}};
+  const CKeyValueData::Cell full[] = {{"5", 1}, {"name", 4}, {"1.5", 3}, {"a memo longer than a short text", 31}};
+  const CKeyValueData::Cell cleared[] = {{nullptr, 0}, {"", 0}, {nullptr, 0}, {nullptr, 0}};
+  CKeyValueData row(&index, nullptr);
+  CTestStorage loaded;
+  row.SetCells(full, 4);
+  loaded.LoadFrom(row);
+  EXPECT_EQ(loaded.GetMemo(), "a memo longer than a short text");
+  row.SetCells(cleared, 4);
+  loaded.LoadFrom(row);
+  EXPECT_EQ(loaded.GetStorageID(), 0);
+  EXPECT_EQ(loaded.GetStorageName(), "");
+  EXPECT_EQ(loaded.GetLatitude(), 0.0);
+  EXPECT_EQ(loaded.GetMemo(), "");
+  EXPECT_FALSE(loaded.HasChanges());
+}
+
 TEST(RowClassLoad, WriteColumnsGivesEveryColumnUnderItsLowerCaseName) {
   CTestStorage row;
   row.SetStorageName("nas");
