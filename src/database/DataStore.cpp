@@ -60,7 +60,7 @@ class CDroppedRows {
     } catch (const std::bad_alloc&) {
       return;  // no room for the order: the rows go in slot order with rows_
     }
-    for (auto& entry : rows_) held.push_back(std::move(entry.second));
+    for (const auto& entry : rows_) held.push_back(entry.second);  // the table hands rows out read-only
     rows_.clear();
     std::sort(held.begin(), held.end(),
               [](const EntityPtr& a, const EntityPtr& b) { return std::less<const CDBEntity*>()(a.get(), b.get()); });

@@ -67,8 +67,6 @@ class CSerializationInfo {
   // that collects a node's values first (many values cost no growth or
   // rebuild of the name index).
   void TakeValues(std::vector<Value> values);
-  // Makes room for `count` more values, for a reader that knows how many come.
-  void ReserveValues(size_t count) { values_.reserve(values_.size() + count); }
   void AddInt(std::string_view name, int32_t value);      // "%d"
   void AddUInt(std::string_view name, uint32_t value);    // "%u"
   void AddInt64(std::string_view name, int64_t value);    // "%I64d"

@@ -169,19 +169,15 @@ size_t CChunkedDecoder::Feed(const char* data, size_t size, Buffer* body) {
         break;
       }
       case State::kDataCr:
-        if (*p++ != '\r') {
+      case State::kDataLf: {  // the CR LF after a chunk's data
+        const bool cr = state_ == State::kDataCr;
+        if (*p++ != (cr ? '\r' : '\n')) {
           status_ = Status::kNoCrLf;
           break;
         }
-        state_ = State::kDataLf;
+        state_ = cr ? State::kDataLf : State::kLine;
         break;
-      case State::kDataLf:
-        if (*p++ != '\n') {
-          status_ = Status::kNoCrLf;
-          break;
-        }
-        state_ = State::kLine;
-        break;
+      }
       case State::kTrailer: {
         const char c = *p++;
         if (++trailerBytes_ > kTrailerArea) {
