@@ -132,6 +132,11 @@ Inputs JsonInputs(size_t n) {
       {"deep nesting", Fill("[", deep_block + ",", "0]", n)},
       {"long names", Fill("[", "{\"" + name + "\":\"x\"},", "{}]", n)},
       {"many members", Numbered("{", [](size_t i) { return "\"m" + std::to_string(i) + "\":\"1\","; }, "\"z\":0}", n)},
+      // Members of 32 bytes, the most the map reader takes for a text's length.
+      {"members at limit", Numbered("{", [](size_t i) {
+         std::string unit = "\"m" + std::to_string(i) + "\":\"\",";
+         return unit.insert(unit.size() - 2, 32 - std::min<size_t>(unit.size(), 32), 'v');
+       }, "\"z\":0}", n)},
       // Not hostile: what the map reader takes in, an object of named texts
       // (about 40 bytes a member), for a reading of "many members" beside it.
       {"object of texts", Numbered("{", [](size_t i) { return "\"Camera" + std::to_string(i) + "\":\"Lobby 0012 east\","; },
@@ -178,7 +183,19 @@ Inputs ChunkedInputs(size_t n) {
     }
     return text + "0\r\n\r\n";
   };
-  return {{"plain", chunks(kMiB / 4)}, {"1-byte chunks", chunks(1)}, {"long extensions", [n] {
+  // Chunks of one or two bytes at random: a reader whose work per chunk
+  // branches on its size mispredicts on every other chunk.
+  auto mixed = [n] {
+    std::string text;
+    uint32_t seed = 1;
+    while (text.size() + 32 < n) {
+      seed = seed * 1103515245 + 12345;
+      text += (seed >> 16) % 2 ? "2\r\nbb\r\n" : "1\r\nb\r\n";
+    }
+    return text + "0\r\n\r\n";
+  };
+  return {{"plain", chunks(kMiB / 4)}, {"1-byte chunks", chunks(1)}, {"1-2 byte chunks", mixed()},
+          {"long extensions", [n] {
              std::string text;
              std::string ext(4000, 'e');
              while (text.size() + ext.size() + 16 < n) text += "1;" + ext + "\r\nb\r\n";

@@ -231,8 +231,15 @@ bool CJsonSerializer::Deserialize(std::string_view json, std::nullptr_t) {
 bool CJsonSerializer::Deserialize(std::string_view json, std::map<std::string, std::string>* map) {
   CJsonTree doc;
   if (!Parse(json, &doc)) return false;
+  const bool object = doc.GetKind(CJsonTree::kRoot) == CJsonTree::Kind::kObject;
+  const size_t count = object ? doc.GetMemberCount(CJsonTree::kRoot) : 0;
+  if (count > MapMemberLimit(json.size())) {
+    GATE_LOG(1, "ERROR - The json object has %zu members, more than the %zu a map takes from %zu bytes.\r\n", count,
+             MapMemberLimit(json.size()), json.size());
+    return false;
+  }
   map->clear();
-  if (doc.GetKind(CJsonTree::kRoot) == CJsonTree::Kind::kObject) {
+  if (object) {
     std::vector<uint32_t> members;
     doc.GetMembers(CJsonTree::kRoot, &members);
     for (uint32_t member : members) {

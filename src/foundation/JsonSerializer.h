@@ -39,8 +39,14 @@ class CJsonSerializer {
   static bool Deserialize(std::string_view json, std::nullptr_t);
   // Replaces the map with the root's members that have a name (scalars as
   // their text, nested objects, arrays and null as ""). A root that is no
-  // object leaves the map empty. False (map untouched) when the text is no JSON.
+  // object leaves the map empty. False (map untouched) when the text is no
+  // JSON, or when the root object holds more members than MapMemberLimit of
+  // the text's length (logged).
   static bool Deserialize(std::string_view json, std::map<std::string, std::string>* map);
+  // The most members a root object of a text of `bytes` bytes may hold to be
+  // read into a map: 8,192 plus one per 32 bytes. A map node costs about 112
+  // bytes, so the map stays within 3.5 times the text plus 0.9 MiB.
+  static size_t MapMemberLimit(size_t bytes) { return 8192 + bytes / 32; }
   // Fills `node` with the records of a root array: the first element goes to
   // the node's first child, each later composite element to a new node after
   // it. False (node untouched) when the text is no JSON.

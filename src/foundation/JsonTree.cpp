@@ -567,6 +567,14 @@ void RadixSort(SortKey* keys, size_t count, SortKey* scratch) {
 
 }  // namespace
 
+size_t CJsonTree::GetMemberCount(uint32_t i) const {
+  const Item& item = items_[i];
+  if (item.kind != Kind::kArray && item.kind != Kind::kObject) return 0;
+  size_t count = 0;
+  for (uint32_t j = i + 1; j < item.end; j = items_[j].end) ++count;
+  return count;
+}
+
 void CJsonTree::GetMembers(uint32_t i, std::vector<uint32_t>* out) const {
   out->clear();
   const Item& item = items_[i];

@@ -49,6 +49,9 @@ class CJsonTree {
   // The members of an array (in order) or an object (sorted by name, the last
   // of equal names only) into `out`; nothing for other values.
   void GetMembers(uint32_t i, std::vector<uint32_t>* out) const;
+  // How many members an array or object holds (equal names each counted); 0
+  // for other values. Linear in the members, without sorting them.
+  size_t GetMemberCount(uint32_t i) const;
 
  private:
   // Where a text lies: an offset into the input, or with kInArena into arena_.

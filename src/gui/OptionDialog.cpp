@@ -22,7 +22,7 @@ constexpr int kButtonHeight = 26;
 OptionDialog::OptionDialog(const ILangTexts* texts, CLocalAppSettings* settings, int languageCode, QWidget* parent,
                            IOptionMessageBox* messages, COptionProgramInfo program)
     : QDialog(parent), messages_(messages != nullptr ? messages : this) {
-  model_ = std::make_unique<CDlgOptionMain>(this, messages_, texts, settings, languageCode, std::move(program));
+  model_ = std::make_unique<CDlgOptionMain>(this, texts, settings, languageCode, std::move(program));
   setWindowTitle(FromLegacy(model_->Text(CDlgOptionMain::kCaptionText)));
   setFont(QFont(QStringLiteral("Tahoma"), 9));
   resize(kDialogWidth, kDialogHeight);

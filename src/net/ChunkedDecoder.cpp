@@ -103,6 +103,99 @@ long long WholeChunkAt(const char* p, const char* end, const char** data) {
   return value;
 }
 
+// One pass over whole chunks: each Step takes the chunk at `pos` when it is
+// whole before `end`, copying its data to `out`.
+struct ChunkWalk {
+  const char* pos;
+  char* out;
+  long long last = 0;  // the size of the last chunk taken, 0 before the first
+
+  // Takes the chunk at `pos` when it is whole and its data at most `room`
+  // bytes. While `pos` lies 24 bytes or more before `spare`, a chunk under
+  // 16 bytes is moved as a block of 16 (tiny chunks of mixed sizes then cost
+  // no mispredicted branch): the bytes written past its data stay short of
+  // where the data of the bytes from `spare` on goes.
+  [[gnu::always_inline]] bool Step(const char* end, const char* spare, long long room) {
+    const char* at = pos + 3;
+    long long value = 0;
+    if (spare - pos >= 24 && pos[1] == '\r' && pos[2] == '\n') {
+      value = HexDigitValue(pos[0]);
+      if (value <= 0 || value > room || at[value] != '\r' || at[value + 1] != '\n') return false;
+      memcpy(out, at, 16);
+    } else {
+      value = WholeChunkAt(pos, end, &at);
+      if (value == 0 || value > room) return false;
+      memcpy(out, at, static_cast<size_t>(value));
+    }
+    out += value;
+    last = value;
+    pos = at + value + 2;
+    return true;
+  }
+};
+
+// Bytes in hand from which four passes run at once (below, one pass).
+constexpr long long kParallelBytes = 4096;
+
+// Where to start a pass near `from` (at least 2 bytes into the text): the
+// first place within 64 bytes, after a CR LF, that starts a whole chunk; null
+// when there is none.
+const char* ChunkStartNear(const char* from, const char* end) {
+  const char* at = nullptr;
+  for (const char* q = from; q < end && q < from + 64; ++q) {
+    if (q[-2] == '\r' && q[-1] == '\n' && WholeChunkAt(q, end, &at) > 0) return q;
+  }
+  return nullptr;
+}
+
+// Takes the whole chunks from `p` (a chunk's start) on, with no limit, as
+// `walk` would alone, but as four passes at once: a pass waits on each size
+// it reads for where the next chunk starts, so passes begun at later places
+// that look like chunk starts run beside the first. A pass counts only when
+// the pass before it, counting too, ended exactly where it began; its data is
+// then moved behind that pass's. The data of the bytes before a place is
+// shorter than they are, so each pass writes at its start's offset from `p`
+// (from `start` on), clear of the data of the passes before it that count.
+// `walk` (at `p` and `start`) ends where the passes that count ended.
+void TakeChunksInParallel(const char* p, const char* end, char* start, ChunkWalk* walk) {
+  constexpr int kWalks = 4;
+  constexpr long long kNoLimit = INT64_MAX;
+  ChunkWalk walks[kWalks] = {*walk, *walk, *walk, *walk};
+  const char* stops[kWalks];
+  for (int i = 1; i < kWalks; ++i) {
+    const char* begin = ChunkStartNear(p + (end - p) / kWalks * i, end);
+    if (!begin) return;  // (the places lie over 64 bytes apart, so the starts rise)
+    walks[i] = {begin, start + (begin - p)};
+    stops[i - 1] = begin;
+  }
+  stops[kWalks - 1] = end;
+  ChunkWalk a = walks[0], b = walks[1], c = walks[2], d = walks[3];
+  while (a.pos < stops[0] && b.pos < stops[1] && c.pos < stops[2] && d.pos < stops[3]) {
+    // Each pass steps whether or not the one before it could.
+    const int moved =
+        static_cast<int>(a.Step(end, stops[0], kNoLimit)) & static_cast<int>(b.Step(end, stops[1], kNoLimit)) &
+        static_cast<int>(c.Step(end, stops[2], kNoLimit)) & static_cast<int>(d.Step(end, stops[3], kNoLimit));
+    if (!moved) break;
+  }
+  walks[0] = a;
+  walks[1] = b;
+  walks[2] = c;
+  walks[3] = d;
+  for (int i = 0; i < kWalks; ++i) {
+    while (walks[i].pos < stops[i] && walks[i].Step(end, stops[i], kNoLimit)) {
+    }
+  }
+  *walk = walks[0];
+  for (int i = 1; i < kWalks && walk->pos == stops[i - 1]; ++i) {
+    char* from = start + (stops[i - 1] - p);
+    const size_t length = static_cast<size_t>(walks[i].out - from);
+    memmove(walk->out, from, length);
+    walk->out += length;
+    if (walks[i].last) walk->last = walks[i].last;
+    walk->pos = walks[i].pos;
+  }
+}
+
 }  // namespace
 
 template <typename Buffer>
@@ -116,26 +209,18 @@ const char* CChunkedDecoder::TakeWholeChunks(const char* p, const char* end, Buf
   Reserve(end - p, body);
   body->resize(old + static_cast<size_t>(end - p));
   char* const start = body->data() + old;
-  char* out = start;
-  long long total = total_;
-  const long long room = limit_;
-  long long last = 0;
-  do {
-    if (value <= 8) {
-      for (long long k = 0; k < value; ++k) out[k] = at[k];
-    } else {
-      memcpy(out, at, static_cast<size_t>(value));
-    }
-    out += value;
-    total += value;
-    last = value;
-    p = at + value + 2;
-  } while (p < end && (value = WholeChunkAt(p, end, &at)) > 0 && value <= room - total);
-  chunk_ = last;
-  announced_ += total - total_;
-  total_ = total;
-  body->resize(old + static_cast<size_t>(out - start));
-  return p;
+  ChunkWalk walk{p, start};
+  // Too few bytes to pass the limit even if all were data: four passes at
+  // once first.
+  if (end - p >= kParallelBytes && end - p <= limit_ - total_) TakeChunksInParallel(p, end, start, &walk);
+  while (walk.Step(end, end, limit_ - total_ - (walk.out - start))) {
+  }
+  const long long taken = walk.out - start;
+  if (walk.last) chunk_ = walk.last;
+  announced_ += taken;
+  total_ += taken;
+  body->resize(old + static_cast<size_t>(taken));
+  return walk.pos;
 }
 
 template <typename Buffer>

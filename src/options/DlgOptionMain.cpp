@@ -44,9 +44,9 @@ bool IsPageShown(CLocalOptionPageSettings& settings, const PageEntry& entry) {
 
 }  // namespace
 
-CDlgOptionMain::CDlgOptionMain(IOptionDialogView* view, IOptionMessageBox* messages, const ILangTexts* texts,
-                               CLocalAppSettings* settings, int languageCode, COptionProgramInfo program)
-    : view_(view), messages_(messages), texts_(texts), settings_(settings), program_(std::move(program)) {
+CDlgOptionMain::CDlgOptionMain(IOptionDialogView* view, const ILangTexts* texts, CLocalAppSettings* settings,
+                               int languageCode, COptionProgramInfo program)
+    : view_(view), texts_(texts), settings_(settings), program_(std::move(program)) {
   buttonFont_.faceName = "Tahoma";
   buttonFont_.height = languageCode == kKoreanLanguage ? 13 : 12;
   buttonFont_.weight = 400;

@@ -56,10 +56,10 @@ class CDlgOptionMain {
   static constexpr int kCloseText = 19;
   static constexpr int kKoreanLanguage = 2;
 
-  // `view`, `messages`, `texts` and `settings` must outlive the dialog.
-  // `languageCode` is the loaded language (2 Korean).
-  CDlgOptionMain(IOptionDialogView* view, IOptionMessageBox* messages, const ILangTexts* texts,
-                 CLocalAppSettings* settings, int languageCode,
+  // `view`, `texts` and `settings` must outlive the dialog. `languageCode`
+  // is the loaded language (2 Korean). The view hands each page it creates
+  // the message box.
+  CDlgOptionMain(IOptionDialogView* view, const ILangTexts* texts, CLocalAppSettings* settings, int languageCode,
                  COptionProgramInfo program = COptionProgramInfo::OfRunningProgram());
   ~CDlgOptionMain();
   CDlgOptionMain(const CDlgOptionMain&) = delete;
@@ -96,7 +96,6 @@ class CDlgOptionMain {
   bool HasButton(int page) const;
 
   IOptionDialogView* view_;
-  IOptionMessageBox* messages_;
   const ILangTexts* texts_;
   CLocalAppSettings* settings_;
   COptionProgramInfo program_;

@@ -232,6 +232,55 @@ TEST(JsonReaderTest, MapReaderTakesTheRootsScalarMembers) {
   }
 }
 
+// A map node costs about 112 bytes, so a root object of more members than
+// 8,192 plus one per 32 bytes of text is refused (logged, map untouched)
+// before a node is made. Members of nested objects do not count, nor do the
+// elements of a root array; long members take room for more.
+TEST(JsonReaderTest, MapReaderRefusesARootOfTooManyMembersForItsSize) {
+  auto member = [](size_t i, size_t padding) {
+    return "\"m" + std::to_string(i) + "\":\"" + std::string(padding, 'v') + "\"";
+  };
+  auto object = [&](size_t members, size_t padding) {
+    std::string json = "{";
+    for (size_t i = 0; i < members; ++i) json += (i ? "," : "") + member(i, padding);
+    return json + "}";
+  };
+  // The fewest short members that pass the limit for their own length.
+  size_t over = 8192;
+  for (size_t length = object(over, 0).size(); over <= CJsonSerializer::MapMemberLimit(length);) {
+    length += 1 + member(over, 0).size();
+    ++over;
+  }
+  std::string array = "[1";
+  for (size_t i = 0; i < over; ++i) array += ",1";
+  array += "]";
+  struct Case {
+    std::string json;
+    size_t members;  // in the map when read; 0 with `refused`
+    bool refused;
+  } cases[] = {
+      {object(over - 1, 0), over - 1, false},
+      {object(over, 0), 0, true},
+      {object(over, 32), over, false},
+      {array, 0, false},
+      {"{\"a\":" + object(over, 0) + "}", 1, false},
+  };
+  for (const Case& c : cases) {
+    ProcessLogCapture log;
+    std::map<std::string, std::string> map{{"old", "x"}};
+    EXPECT_EQ(CJsonSerializer::Deserialize(c.json, &map), !c.refused) << c.json.size();
+    if (c.refused) {
+      EXPECT_EQ(map, (std::map<std::string, std::string>{{"old", "x"}}));
+      EXPECT_EQ(log.Text(), "ERROR - The json object has " + std::to_string(over) + " members, more than the " +
+                                std::to_string(over - 1) + " a map takes from " + std::to_string(c.json.size()) +
+                                " bytes.\r\n");
+    } else {
+      EXPECT_EQ(map.size(), c.members) << c.json.size();
+      EXPECT_EQ(log.Text(), "");
+    }
+  }
+}
+
 // A node of many values, its room made ahead: every name finds its first
 // value ("ID" sorts before "id", both lower-cased to "id").
 TEST(JsonReaderTest, ObjectsOfManyMembersAreLookedUpByTheirFirstValue) {

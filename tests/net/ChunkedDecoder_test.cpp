@@ -167,4 +167,83 @@ TEST(ChunkedDecoder, MixedChunkSizesInOnePiece) {
   EXPECT_EQ(o.taken, input.size());
 }
 
+// Bodies of many small chunks, read from one large piece by several passes
+// at once, begun at places that look like chunk starts: whatever the sizes,
+// data that looks like framing, a fault part way or the limit, the outcome is
+// the one of reading the same bytes one by one.
+TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
+  uint32_t seed = 12345;
+  auto random = [&seed](uint32_t below) {
+    seed = seed * 1103515245 + 12345;
+    return (seed >> 16) % below;
+  };
+  auto chunk = [](const std::string& line, const std::string& data) { return line + "\r\n" + data + "\r\n"; };
+  auto sized = [&](size_t size) {
+    char line[16];
+    snprintf(line, sizeof(line), "%zx", size);
+    std::string data;
+    for (size_t i = 0; i < size; ++i) data += "\r\nab1;9 xZ"[random(11)];
+    return chunk(line, data);
+  };
+  std::string same = Times("1\r\nx\r\n", 6000);
+  std::string mixed;
+  while (mixed.size() < 40000) mixed += sized(1 + random(15));
+  // Data that holds whole small chunks: places that look like chunk starts
+  // but are not.
+  std::string lookalike;
+  while (lookalike.size() < 40000) {
+    lookalike += random(2) ? chunk("c", "1\r\nb\r\n1\r\nb\r\n") : sized(1 + random(3));
+  }
+  std::string forms;
+  while (forms.size() < 40000) {
+    switch (random(4)) {
+      case 0: forms += sized(16 + random(300)); break;
+      case 1: forms += chunk("5;x=1", "abcde"); break;
+      case 2: forms += chunk("01", "q"); break;
+      default: forms += sized(1 + random(15)); break;
+    }
+  }
+  const std::string end = "0\r\nX: 1\r\n\r\n" + kNext;
+  // Four quarters of 1,037 bytes, each a chunk of 1 KiB and one of a byte
+  // ending where the next quarter's pass starts (the last quarter holds the
+  // end): a pass must not write past its own data there.
+  const std::string tiny = "1\r\nx\r\n";
+  std::string letters;
+  for (int i = 0; i < 1024; ++i) letters += static_cast<char>('g' + i % 20);
+  std::string quarters = Times("400\r\n" + letters + "\r\n" + tiny, 3) + "3e4\r\n" + letters.substr(0, 996) +
+                         "\r\n" + tiny + end;
+  ASSERT_EQ(quarters.size(), 4 * 1037u);
+  struct Body {
+    const char* name;
+    std::string input;
+  } bodies[] = {
+      {"tiny chunks of one size", same + end},
+      {"tiny chunks of mixed sizes", mixed + end},
+      {"data that looks like framing", lookalike + end},
+      {"longer sizes, extensions, leading zeros", forms + end},
+      {"no CR LF after a chunk part way", mixed.substr(0, 30000) + "3\r\nabcX\r\n" + mixed + end},
+      {"bad size line part way", same.substr(0, 25002) + "zz\r\n" + same + end},
+      {"last chunk part way", same.substr(0, 12000) + end + same},
+      {"a tiny chunk before each pass's start", quarters},
+      {"cut short after whole chunks", mixed},
+  };
+  for (const Body& b : bodies) {
+    const Outcome reference = Decode<std::string>(b.input, std::string::npos, true, 1 << 20);
+    long long data = static_cast<long long>(reference.body.size());
+    for (long long limit : {1LL << 20, data, data - 1, data / 2}) {
+      const Outcome expected = Decode<std::string>(b.input, std::string::npos, true, limit);
+      for (size_t cut : {size_t{0}, size_t{4099}, b.input.size() / 2 + 1, b.input.size() - 9}) {
+        const Outcome o = Decode<std::vector<char>>(b.input, cut, true, limit);
+        const std::string where = std::string(b.name) + ", limit " + std::to_string(limit) + ", cut " +
+                                  std::to_string(cut);
+        EXPECT_EQ(o.status, expected.status) << where;
+        EXPECT_TRUE(o.body == expected.body) << where;
+        EXPECT_EQ(o.taken, expected.taken) << where;
+        EXPECT_EQ(o.chunkSize, expected.chunkSize) << where;
+        EXPECT_EQ(o.line, expected.line) << where;
+      }
+    }
+  }
+}
+
 }  // namespace

@@ -17,6 +17,7 @@
 
 #include "NetPeers.h"
 #include "foundation/Base64.h"
+#include "foundation/JsonSerializer.h"
 #include "foundation/ProcessLogCapture.h"
 #include "foundation/StringUtil.h"
 #include "net/DigestAuth.h"
@@ -263,7 +264,15 @@ TEST_F(HttpServerTest, CurlDigestLogsInAndAWrongPasswordIsRefused) {
   EXPECT_EQ(recorder_.Snapshot().body, "{\"event\":\"7\",\"id\":\"user\",\"password\":\"pw\"}");
   Curl({"--digest", "-u", "user:pw", "--data-binary", "plain", Url("/va/secure.cgi")});
   EXPECT_EQ(recorder_.Snapshot().body, "plain");
-  EXPECT_EQ(recorder_.Snapshot().calls, 4);
+  // So does a JSON body of more members than a map takes from its length
+  // (the reader refuses it rather than spend eight times its size).
+  std::string many = "{";
+  for (size_t i = 0; many.size() < 400000; ++i) many += "\"m" + std::to_string(i) + "\":1,";
+  many.back() = '}';
+  WriteTestFile(dir_.Join("many.json"), many);
+  Curl({"--digest", "-u", "user:pw", "--data-binary", "@" + dir_.Join("many.json"), Url("/va/secure.cgi")});
+  EXPECT_EQ(recorder_.Snapshot().body, many);
+  EXPECT_EQ(recorder_.Snapshot().calls, 5);
 }
 
 // The nonce and opaque of a challenge reply, empty when it holds none.

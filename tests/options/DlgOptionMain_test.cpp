@@ -34,7 +34,7 @@ class OptionMainTest : public OptionPageFixture {
     view_.messages = &messages_;
   }
   std::unique_ptr<CDlgOptionMain> Make(int language = 1) {
-    auto main = std::make_unique<CDlgOptionMain>(&view_, &messages_, &texts_, &settings_, language,
+    auto main = std::make_unique<CDlgOptionMain>(&view_, &texts_, &settings_, language,
                                                  COptionProgramInfo{"/opt/gate/G", "/opt/gate", "G"});
     main->OnInitDialog(GetOptionPageSettingsFilePath(), 7, 7, 31);
     return main;
