@@ -245,7 +245,7 @@ TEST(JsonReaderTest, MapReaderRefusesARootOfTooManyMembersForItsSize) {
     for (size_t i = 0; i < members; ++i) json += (i ? "," : "") + member(i, padding);
     return json + "}";
   };
-  // The fewest short members that pass the limit for their own length.
+  // The fewest short members that are more than the limit for their length.
   size_t over = 8192;
   for (size_t length = object(over, 0).size(); over <= CJsonSerializer::MapMemberLimit(length);) {
     length += 1 + member(over, 0).size();
