@@ -17,7 +17,6 @@
 
 #include "NetPeers.h"
 #include "foundation/Base64.h"
-#include "foundation/JsonSerializer.h"
 #include "foundation/ProcessLogCapture.h"
 #include "foundation/StringUtil.h"
 #include "net/DigestAuth.h"
@@ -271,7 +270,7 @@ TEST_F(HttpServerTest, CurlDigestLogsInAndAWrongPasswordIsRefused) {
   many.back() = '}';
   WriteTestFile(dir_.Join("many.json"), many);
   Curl({"--digest", "-u", "user:pw", "--data-binary", "@" + dir_.Join("many.json"), Url("/va/secure.cgi")});
-  EXPECT_EQ(recorder_.Snapshot().body, many);
+  EXPECT_TRUE(recorder_.Snapshot().body == many);  // (a mismatch would print 400 KB)
   EXPECT_EQ(recorder_.Snapshot().calls, 5);
 }
 
