@@ -233,9 +233,10 @@ bool CJsonSerializer::Deserialize(std::string_view json, std::map<std::string, s
   if (!Parse(json, &doc)) return false;
   const bool object = doc.GetKind(CJsonTree::kRoot) == CJsonTree::Kind::kObject;
   const size_t count = object ? doc.GetMemberCount(CJsonTree::kRoot) : 0;
-  if (count > MapMemberLimit(json.size())) {
+  const size_t limit = MapMemberLimit(json.size());
+  if (count > limit) {
     GATE_LOG(1, "ERROR - The json object has %zu members, more than the %zu a map takes from %zu bytes.\r\n", count,
-             MapMemberLimit(json.size()), json.size());
+             limit, json.size());
     return false;
   }
   map->clear();

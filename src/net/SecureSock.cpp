@@ -189,12 +189,15 @@ int CSecureSock::WriteAll(const char* data, int length, int timeoutMs) {
   return sslWriteAll(data, length, timeoutMs);
 }
 
+bool CSecureSock::MakePending() {
+  if (pending) return true;
+  pending.reset(new (std::nothrow) char[kPendingSize]);
+  consumed = filled = 0;
+  return pending != nullptr;
+}
+
 int CSecureSock::TakePending(char* buffer, int size, int flags) {
-  if (!pending) {
-    pending.reset(new (std::nothrow) char[kPendingSize]);
-    consumed = filled = 0;
-    return pending ? 0 : -1;
-  }
+  if (!pending) return MakePending() ? 0 : -1;
   if (consumed >= filled) {
     consumed = filled = 0;
     return 0;
@@ -207,19 +210,13 @@ int CSecureSock::TakePending(char* buffer, int size, int flags) {
   if (consumed == filled) {
     consumed = filled = 0;
   } else if (consumed >= kMaxSslRead) {
-    memmove(pending.get(), pending.get() + consumed, filled - consumed);
-    filled -= consumed;
-    consumed = 0;
+    CompactPending();
   }
   return n;
 }
 
 int CSecureSock::ReadIntoPending() {
-  if (filled == kPendingSize && consumed > 0) {
-    memmove(pending.get(), pending.get() + consumed, filled - consumed);
-    filled -= consumed;
-    consumed = 0;
-  }
+  if (filled == kPendingSize) CompactPending();
   // Never more than the free space: peeks may leave most of the buffer unread.
   int room = std::min(kMaxSslRead, kPendingSize - filled);
   if (room <= 0) return 0;
@@ -311,12 +308,7 @@ void CSecureSock::CompactPending() {
 }
 
 int CSecureSock::FillPending(int timeoutMs, SockAbortFunc abort, void* user) {
-  if (socket == INVALID_SOCKET || (tls && !ssl)) return -1;
-  if (!pending) {
-    pending.reset(new (std::nothrow) char[kPendingSize]);
-    consumed = filled = 0;
-    if (!pending) return -1;
-  }
+  if (socket == INVALID_SOCKET || (tls && !ssl) || !MakePending()) return -1;
   CompactPending();
   if (filled >= kPendingSize) return 0;
   if (!tls) {

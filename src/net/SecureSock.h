@@ -152,6 +152,9 @@ class CSecureSock {
   int ReadPlainPending(char* buffer, int size, int flags);
   // Moves the pending bytes to the buffer's start.
   void CompactPending();
+  // Makes the pending buffer when there is none (empty). False when memory
+  // for it is refused.
+  bool MakePending();
   // One SSL_read into the pending buffer's free space. Returns bytes added,
   // 0 when TLS wants to wait (see wantWrite_), -1 on error or close.
   int ReadIntoPending();
