@@ -263,15 +263,7 @@ TEST_F(HttpServerTest, CurlDigestLogsInAndAWrongPasswordIsRefused) {
   EXPECT_EQ(recorder_.Snapshot().body, "{\"event\":\"7\",\"id\":\"user\",\"password\":\"pw\"}");
   Curl({"--digest", "-u", "user:pw", "--data-binary", "plain", Url("/va/secure.cgi")});
   EXPECT_EQ(recorder_.Snapshot().body, "plain");
-  // So does a JSON body of more members than a map takes from its length
-  // (the reader refuses it rather than spend eight times its size).
-  std::string many = "{";
-  for (size_t i = 0; many.size() < 400000; ++i) many += "\"m" + std::to_string(i) + "\":1,";
-  many.back() = '}';
-  WriteTestFile(dir_.Join("many.json"), many);
-  Curl({"--digest", "-u", "user:pw", "--data-binary", "@" + dir_.Join("many.json"), Url("/va/secure.cgi")});
-  EXPECT_TRUE(recorder_.Snapshot().body == many);  // (a mismatch would print 400 KB)
-  EXPECT_EQ(recorder_.Snapshot().calls, 5);
+  EXPECT_EQ(recorder_.Snapshot().calls, 4);
 }
 
 // The nonce and opaque of a challenge reply, empty when it holds none.
@@ -285,11 +277,41 @@ void ReadChallenge(const std::string& reply, std::string* nonce, std::string* op
 
 // A SHA-256 Digest Authorization line answering `nonce` for `uri`.
 std::string DigestLine(const std::string& user, const std::string& password, const std::string& nonce,
-                       const std::string& uri, const std::string& nc) {
+                       const std::string& uri, const std::string& nc, const char* method = "GET") {
   std::string ha1 = DigestCalcHA1Sha256("SHA-256", user, "ZMS", password, nonce, "c0ffee");
-  std::string response = DigestCalcResponseSha256(ha1, nonce, nc, "c0ffee", "auth", "GET", uri, "");
+  std::string response = DigestCalcResponseSha256(ha1, nonce, nc, "c0ffee", "auth", method, uri, "");
   return "Authorization: Digest username=\"" + user + "\", realm=\"ZMS\", nonce=\"" + nonce + "\", uri=\"" + uri +
          "\", algorithm=SHA-256, response=\"" + response + "\", qop=auth, nc=" + nc + ", cnonce=\"c0ffee\"\r\n";
+}
+
+// A logged-in POST's JSON body gets the credentials, unless it holds more
+// members than a map takes from its length (the reader refuses it rather
+// than spend eight times its size): then it reaches the handler as it came.
+// Each request on a fresh connection (the server closes after each reply).
+TEST_F(HttpServerTest, APostBodyOfTooManyMembersReachesTheHandlerUnchanged) {
+  std::string nonce, opaque;
+  ReadChallenge(RawExchange(port_, "GET /va/secure.cgi HTTP/1.1\r\n\r\n"), &nonce, &opaque);
+  ASSERT_EQ(nonce.size(), 24u);
+  std::string many = "{";
+  for (size_t i = 0; many.size() < 400000; ++i) many += "\"m" + std::to_string(i) + "\":1,";
+  many.back() = '}';
+  struct Case {
+    std::string body, handed;
+  } cases[] = {
+      {"{\"event\":\"7\"}", "{\"event\":\"7\",\"id\":\"user\",\"password\":\"pw\"}"},
+      {many, many},
+  };
+  int count = 0;
+  for (const Case& c : cases) {
+    const std::string nc = StrFormat("%08d", ++count);
+    std::string reply = RawExchange(port_, "POST /va/secure.cgi HTTP/1.1\r\nContent-Length: " +
+                                               std::to_string(c.body.size()) + "\r\n" +
+                                               DigestLine("user", "pw", nonce, "/va/secure.cgi", nc, "POST") +
+                                               "\r\n" + c.body);
+    EXPECT_EQ(reply.substr(0, 15), "HTTP/1.1 200 OK") << c.body.size();
+    EXPECT_TRUE(recorder_.Snapshot().body == c.handed) << c.body.size();  // (a mismatch would print 400 KB)
+  }
+  EXPECT_EQ(recorder_.Snapshot().calls, 2);
 }
 
 TEST_F(HttpServerTest, DigestAcceptsOnlyIssuedFreshNoncesGrowingCountsAndTheRealTarget) {
