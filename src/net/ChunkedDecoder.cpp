@@ -155,8 +155,10 @@ const char* ChunkStartNear(const char* from, const char* end) {
 // the pass before it, counting too, ended exactly where it began; its data is
 // then moved behind that pass's. The data of the bytes before a place is
 // shorter than they are, so each pass writes at its start's offset from `p`
-// (from `start` on), clear of the data of the passes before it that count.
-// `walk` (at `p` and `start`) ends where the passes that count ended.
+// (from `start` on). A pass takes only chunks that end before the next
+// pass's start, so its data stays within its own share of `start` and never
+// reaches the data of another pass, counted or not. `walk` (at `p` and
+// `start`) ends where the passes that count ended.
 void TakeChunksInParallel(const char* p, const char* end, char* start, ChunkWalk* walk) {
   constexpr int kWalks = 4;
   constexpr long long kNoLimit = INT64_MAX;
@@ -172,9 +174,10 @@ void TakeChunksInParallel(const char* p, const char* end, char* start, ChunkWalk
   ChunkWalk a = walks[0], b = walks[1], c = walks[2], d = walks[3];
   while (a.pos < stops[0] && b.pos < stops[1] && c.pos < stops[2] && d.pos < stops[3]) {
     // Each pass steps whether or not the one before it could.
-    const int moved =
-        static_cast<int>(a.Step(end, stops[0], kNoLimit)) & static_cast<int>(b.Step(end, stops[1], kNoLimit)) &
-        static_cast<int>(c.Step(end, stops[2], kNoLimit)) & static_cast<int>(d.Step(end, stops[3], kNoLimit));
+    const int moved = static_cast<int>(a.Step(stops[0], stops[0], kNoLimit)) &
+                      static_cast<int>(b.Step(stops[1], stops[1], kNoLimit)) &
+                      static_cast<int>(c.Step(stops[2], stops[2], kNoLimit)) &
+                      static_cast<int>(d.Step(stops[3], stops[3], kNoLimit));
     if (!moved) break;
   }
   walks[0] = a;
@@ -182,7 +185,7 @@ void TakeChunksInParallel(const char* p, const char* end, char* start, ChunkWalk
   walks[2] = c;
   walks[3] = d;
   for (int i = 0; i < kWalks; ++i) {
-    while (walks[i].pos < stops[i] && walks[i].Step(end, stops[i], kNoLimit)) {
+    while (walks[i].pos < stops[i] && walks[i].Step(stops[i], stops[i], kNoLimit)) {
     }
   }
   *walk = walks[0];

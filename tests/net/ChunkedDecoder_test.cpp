@@ -213,6 +213,12 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
   std::string quarters = Times("400\r\n" + letters + "\r\n" + tiny, 3) + "3e4\r\n" + letters.substr(0, 996) +
                          "\r\n" + tiny + end;
   ASSERT_EQ(quarters.size(), 4 * 1037u);
+  // One chunk of 16 KiB whose data is all small chunks: every later pass
+  // starts inside it, and the first pass's data must come out whole.
+  const std::string inner = Times("1\r\nb\r\n5\r\nlmnop\r\n", 1024);
+  char innerLine[16];
+  snprintf(innerLine, sizeof(innerLine), "%zx", inner.size());
+  const std::string spanning = chunk(innerLine, inner) + same.substr(0, 600);
   struct Body {
     const char* name;
     std::string input;
@@ -226,6 +232,7 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
       {"last chunk part way", same.substr(0, 12000) + end + same},
       {"a tiny chunk before each pass's start", quarters},
       {"cut short after whole chunks", mixed},
+      {"one chunk holding lookalikes over every start", spanning + end},
   };
   for (const Body& b : bodies) {
     const Outcome reference = Decode<std::string>(b.input, std::string::npos, true, 1 << 20);
