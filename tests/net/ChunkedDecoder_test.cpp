@@ -213,7 +213,7 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
   std::string quarters = Times("400\r\n" + letters + "\r\n" + tiny, 3) + "3e4\r\n" + letters.substr(0, 996) +
                          "\r\n" + tiny + end;
   ASSERT_EQ(quarters.size(), 4 * 1037u);
-  // One chunk of 16 KiB whose data is all small chunks: every later pass
+  // One chunk of 18 KiB whose data is all small chunks: every later pass
   // starts inside it, and the first pass's data must come out whole.
   const std::string inner = Times("1\r\nb\r\n5\r\nlmnop\r\n", 1024);
   char innerLine[16];
