@@ -174,27 +174,34 @@ Inputs ReplyInputs(size_t n) {
 }
 
 Inputs ChunkedInputs(size_t n) {
-  auto chunks = [n](size_t size) {
+  auto chunks = [n](size_t size, char data) {
     std::string text;
     char line[32];
     while (text.size() + size + 32 < n) {
       snprintf(line, sizeof(line), "%zx\r\n", size);
-      text.append(line).append(size, 'b').append("\r\n");
+      text.append(line).append(size, data).append("\r\n");
     }
     return text + "0\r\n\r\n";
   };
-  // Chunks of one or two bytes at random: a reader whose work per chunk
-  // branches on its size mispredicts on every other chunk.
-  auto mixed = [n] {
+  // Two forms of chunk at random: a reader whose work per chunk branches on
+  // its size, or on the form of its size line, mispredicts on every other
+  // chunk.
+  auto mixed = [n](const char* one, const char* other) {
     std::string text;
     uint32_t seed = 1;
     while (text.size() + 32 < n) {
       seed = seed * 1103515245 + 12345;
-      text += (seed >> 16) % 2 ? "2\r\nbb\r\n" : "1\r\nb\r\n";
+      text += (seed >> 16) % 2 ? one : other;
     }
     return text + "0\r\n\r\n";
   };
-  return {{"plain", chunks(kMiB / 4)}, {"1-byte chunks", chunks(1)}, {"1-2 byte chunks", mixed()},
+  // "1\r\n1\r\n" over and over frames as chunks from every third byte: a
+  // reader that guesses where a chunk starts, to read parts of a body side
+  // by side, guesses wrong half the time.
+  return {{"plain", chunks(kMiB / 4, 'b')}, {"1-byte chunks", chunks(1, 'b')}, {"1-2 byte chunks", mixed("2\r\nbb\r\n", "1\r\nb\r\n")},
+          {"sizes 1 and 01", mixed("01\r\nb\r\n", "1\r\nb\r\n")},
+          {"sizes 1 and 1;", mixed("1;\r\nb\r\n", "1\r\nb\r\n")},
+          {"1-byte chunks '1'", chunks(1, '1')},
           {"long extensions", [n] {
              std::string text;
              std::string ext(4000, 'e');

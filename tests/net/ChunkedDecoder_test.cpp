@@ -167,10 +167,10 @@ TEST(ChunkedDecoder, MixedChunkSizesInOnePiece) {
   EXPECT_EQ(o.taken, input.size());
 }
 
-// Bodies of many small chunks, read from one large piece by several passes
-// at once, begun at places that look like chunk starts: whatever the sizes,
-// data that looks like framing, a fault part way or the limit, the outcome is
-// the one of reading the same bytes one by one.
+// Bodies of many small chunks read from one large piece, where a chunk of
+// under 16 bytes is moved as a block of 16: whatever the sizes, data that
+// looks like framing, a fault part way or the limit, the outcome is the one
+// of reading the same bytes one by one.
 TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
   uint32_t seed = 12345;
   auto random = [&seed](uint32_t below) {
@@ -196,25 +196,30 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
   }
   std::string forms;
   while (forms.size() < 40000) {
-    switch (random(4)) {
+    switch (random(9)) {
       case 0: forms += sized(16 + random(300)); break;
       case 1: forms += chunk("5;x=1", "abcde"); break;
       case 2: forms += chunk("01", "q"); break;
+      case 3: forms += chunk(" \t2", "qr"); break;
+      case 4: forms += chunk("2\t;y", "st"); break;
+      case 5: forms += chunk("3;a\rb", "uvw"); break;  // a bare CR inside the line
+      case 6: forms += chunk("000000004", "wxyz"); break;
+      case 7: forms += chunk("1;" + std::string(random(2) ? 124 : 220, 'e'), "z"); break;  // long lines
       default: forms += sized(1 + random(15)); break;
     }
   }
   const std::string end = "0\r\nX: 1\r\n\r\n" + kNext;
-  // Four quarters of 1,037 bytes, each a chunk of 1 KiB and one of a byte
-  // ending where the next quarter's pass starts (the last quarter holds the
-  // end): a pass must not write past its own data there.
+  // Four runs of 1,037 bytes, each a chunk of 1 KiB and one of a byte (the
+  // last run holds the end): the block moved for the byte must not spoil
+  // the data before or after it.
   const std::string tiny = "1\r\nx\r\n";
   std::string letters;
   for (int i = 0; i < 1024; ++i) letters += static_cast<char>('g' + i % 20);
   std::string quarters = Times("400\r\n" + letters + "\r\n" + tiny, 3) + "3e4\r\n" + letters.substr(0, 996) +
                          "\r\n" + tiny + end;
   ASSERT_EQ(quarters.size(), 4 * 1037u);
-  // One chunk of 18 KiB whose data is all small chunks: every later pass
-  // starts inside it, and the first pass's data must come out whole.
+  // One chunk of 18 KiB whose data is all small chunks: it must come out
+  // whole, however much of it looks like framing.
   const std::string inner = Times("1\r\nb\r\n5\r\nlmnop\r\n", 1024);
   char innerLine[16];
   snprintf(innerLine, sizeof(innerLine), "%zx", inner.size());
@@ -230,7 +235,7 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
       {"no CR LF after a chunk part way", mixed.substr(0, 30000) + "3\r\nabcX\r\n" + mixed + end},
       {"bad size line part way", same.substr(0, 25002) + "zz\r\n" + same + end},
       {"last chunk part way", same.substr(0, 12000) + end + same},
-      {"a tiny chunk before each pass's start", quarters},
+      {"a tiny chunk after each long one", quarters},
       {"cut short after whole chunks", mixed},
       {"one chunk holding lookalikes over every start", spanning + end},
   };
