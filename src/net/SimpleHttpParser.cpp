@@ -53,14 +53,20 @@ void SplitPieces(std::string_view text, char separator, size_t most, std::vector
   }
 }
 
-// The first line feed at or after `from`, or `end`. Short lines are walked
-// in place; a long one goes to memchr.
+// The first line feed at or after `from`, or `end`. The first 32 bytes are
+// looked at eight at a time in place (a short line then costs no call); the
+// rest of a long line goes to memchr.
 const char* SkipToLineFeed(const char* from, const char* end) {
   const char* p = from;
-  for (int i = 0; i < 16 && p < end; ++i, ++p) {
-    if (*p == '\n') return p;
+  for (int i = 0; i < 4 && end - p >= 8; ++i, p += 8) {
+    uint64_t word;
+    memcpy(&word, p, 8);
+    const uint64_t x = word ^ 0x0a0a0a0a0a0a0a0aULL;
+    // The lowest byte marked is the first line feed (a borrow only marks
+    // bytes above a zero byte).
+    const uint64_t zero = (x - 0x0101010101010101ULL) & ~x & 0x8080808080808080ULL;
+    if (zero) return p + (__builtin_ctzll(zero) >> 3);
   }
-  if (p == end) return end;
   const void* found = memchr(p, '\n', static_cast<size_t>(end - p));
   return found ? static_cast<const char*>(found) : end;
 }
@@ -117,8 +123,8 @@ void CSimpleHttpParser::Parse(const std::string& message) {
   // Field lines up to the empty line (one of blanks only; bare line feeds are
   // skipped as anywhere else). A value is everything after the first colon,
   // so ports, times and Digest values with colons stay whole. Each line is
-  // walked once, byte by byte up to its colon: a header of many short lines
-  // costs about what a body of the same size does.
+  // walked once, to its line feed: a header of many short lines costs about
+  // what a body of the same size does.
   const char* p = rest.data();
   const char* const end = p + rest.size();
   while (p < end) {
@@ -126,16 +132,15 @@ void CSimpleHttpParser::Parse(const std::string& message) {
     if (p == end) break;
     while (p < end && (*p == ' ' || *p == '\t' || *p == '\r')) ++p;
     if (p == end || *p == '\n') break;  // the empty line
-    const char* colon = p;
-    while (colon < end && *colon != ':' && *colon != '\n') ++colon;
-    const char* line_end = colon;
-    if (colon < end && *colon == ':') {
-      line_end = SkipToLineFeed(colon, end);
-      const std::string_view name(p, static_cast<size_t>(colon - p));
-      // Only the four names read here (12 to 15 letters); any other line costs
-      // no more than this.
-      if (name.size() >= 12 && name.size() <= 15) {
-        ReadField(name, TrimView(std::string_view(colon + 1, static_cast<size_t>(line_end - colon - 1))));
+    const char* const line_end = SkipToLineFeed(p, end);
+    // Only the four names read here (12 to 15 letters), so only a colon among
+    // a line's first 16 bytes can end one of them.
+    if (line_end - p > 12) {
+      const void* found = memchr(p, ':', static_cast<size_t>(std::min<ptrdiff_t>(line_end - p, 16)));
+      const char* const colon = static_cast<const char*>(found);
+      if (colon && colon - p >= 12) {
+        ReadField(std::string_view(p, static_cast<size_t>(colon - p)),
+                  TrimView(std::string_view(colon + 1, static_cast<size_t>(line_end - colon - 1))));
       }
     }
     p = line_end;

@@ -84,6 +84,8 @@ TEST(SimpleHttpParser, LineShapesOfHeadersAndBodies) {
        "application/json; charset=utf-8", "b\n"},
       {"GET /x HTTP/1.1\r\nContent-Type: a", "/x", "a", ""},
       {"GET /x HTTP/1.1\r\nContent-Type a\r\n: b\r\n\r\n", "/x", "", ""},
+      // The name ends at the first colon, wherever a later one stands.
+      {"GET /x HTTP/1.1\r\nX:Content-Type: a\r\nContent-Type;x: b\r\n\r\n", "/x", "", ""},
   };
   for (const Case& c : cases) {
     CSimpleHttpParser parser(c.message);
