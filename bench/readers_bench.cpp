@@ -198,7 +198,9 @@ Inputs ChunkedInputs(size_t n) {
   // "1\r\n1\r\n" over and over frames as chunks from every third byte: a
   // reader that guesses where a chunk starts, to read parts of a body side
   // by side, guesses wrong half the time.
-  return {{"plain", chunks(kMiB / 4, 'b')}, {"1-byte chunks", chunks(1, 'b')}, {"1-2 byte chunks", mixed("2\r\nbb\r\n", "1\r\nb\r\n")},
+  return {{"plain", chunks(kMiB / 4, 'b')},
+          {"1-byte chunks", chunks(1, 'b')},
+          {"1-2 byte chunks", mixed("2\r\nbb\r\n", "1\r\nb\r\n")},
           {"sizes 1 and 01", mixed("01\r\nb\r\n", "1\r\nb\r\n")},
           {"sizes 1 and 1;", mixed("1;\r\nb\r\n", "1\r\nb\r\n")},
           {"1-byte chunks '1'", chunks(1, '1')},

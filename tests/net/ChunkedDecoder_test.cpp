@@ -215,9 +215,9 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
   const std::string tiny = "1\r\nx\r\n";
   std::string letters;
   for (int i = 0; i < 1024; ++i) letters += static_cast<char>('g' + i % 20);
-  std::string quarters = Times("400\r\n" + letters + "\r\n" + tiny, 3) + "3e4\r\n" + letters.substr(0, 996) +
+  std::string runs = Times("400\r\n" + letters + "\r\n" + tiny, 3) + "3e4\r\n" + letters.substr(0, 996) +
                          "\r\n" + tiny + end;
-  ASSERT_EQ(quarters.size(), 4 * 1037u);
+  ASSERT_EQ(runs.size(), 4 * 1037u);
   // One chunk of 18 KiB whose data is all small chunks: it must come out
   // whole, however much of it looks like framing.
   const std::string inner = Times("1\r\nb\r\n5\r\nlmnop\r\n", 1024);
@@ -235,9 +235,9 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
       {"no CR LF after a chunk part way", mixed.substr(0, 30000) + "3\r\nabcX\r\n" + mixed + end},
       {"bad size line part way", same.substr(0, 25002) + "zz\r\n" + same + end},
       {"last chunk part way", same.substr(0, 12000) + end + same},
-      {"a tiny chunk after each long one", quarters},
+      {"a tiny chunk after each long one", runs},
       {"cut short after whole chunks", mixed},
-      {"one chunk holding lookalikes over every start", spanning + end},
+      {"one long chunk holding look-alike chunks", spanning + end},
   };
   for (const Body& b : bodies) {
     const Outcome reference = Decode<std::string>(b.input, std::string::npos, true, 1 << 20);
