@@ -171,8 +171,10 @@ TEST(RowPinsTest, ReadersBeyondTheSlotsSeeEveryWriteAndKeepNoReplacedRow) {
   std::vector<std::thread> threads;
   for (int r = 0; r < kReaders; ++r) {
     threads.emplace_back([&, r] {
-      allAlive.ArriveAndWait();
+      // The slot is taken before the gate, while no reader can have ended
+      // and given its slot back: past kSlots readers, some are sure to share.
       sharers += CCacheLock::OwnThreadSlot() < 0;
+      allAlive.ArriveAndWait();
       EntityPtr kept;  // a row held across writes, as callers do
       unsigned seed = 17u + static_cast<unsigned>(r);
       for (int n = 0; n < kLookUps; ++n) {
