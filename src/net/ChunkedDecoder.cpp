@@ -87,30 +87,18 @@ namespace {
 // Size lines longer than this are read byte by byte (their length pays for it).
 constexpr long long kShortLine = 128;
 
-// When `p` starts a size line as the byte reader takes it (blanks, hexadecimal
-// digits, maybe an extension after a ';' or a blank, CR LF), of at most
-// kShortLine bytes, followed by all the chunk's data and its CR LF before
-// `end`: the chunk's size, else 0 (the line is then read byte by byte, which
-// gives the same size or the same error). `data` is set to where the data
-// starts.
+// When `p` starts a size line (as the byte reader takes it: up to the first
+// CR LF) of at most kShortLine bytes that ParseChunkSize reads, followed by all
+// the chunk's data and its CR LF before `end`: the chunk's size, else 0 (the
+// line is then read byte by byte, which gives the same size or the same
+// error; the last chunk, of size 0, is read so too). `data` is set to where
+// the data starts.
 long long WholeChunkAt(const char* p, const char* end, const char** data) {
   const char* const lineEnd = end - p > kShortLine ? p + kShortLine : end;
   const char* q = p;
-  while (q < lineEnd && (*q == ' ' || *q == '\t')) ++q;
-  const char* const digits = q;
+  while (q + 1 < lineEnd && (q[0] != '\r' || q[1] != '\n')) ++q;
   long long value = 0;
-  for (; q < lineEnd; ++q) {
-    const int d = HexDigitValue(*q);
-    if (d < 0) break;
-    value = value * 16 + d;
-    if (value > INT32_MAX) return 0;
-  }
-  if (q == digits || q == lineEnd) return 0;
-  if (*q == ';' || *q == ' ' || *q == '\t') {  // an extension, up to the first CR LF
-    while (++q < lineEnd - 1 && (q[0] != '\r' || q[1] != '\n')) {
-    }
-  }
-  if (lineEnd - q < 2 || q[0] != '\r' || q[1] != '\n') return 0;
+  if (q + 1 >= lineEnd || !ParseChunkSize(std::string_view(p, static_cast<size_t>(q - p)), &value)) return 0;
   const char* at = q + 2;
   if (end - at < value + 2 || at[value] != '\r' || at[value + 1] != '\n') return 0;
   *data = at;

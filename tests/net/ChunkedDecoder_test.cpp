@@ -202,7 +202,9 @@ TEST(ChunkedDecoder, LargePiecesReadAsByteByByte) {
       case 2: forms += chunk("01", "q"); break;
       case 3: forms += chunk(" \t2", "qr"); break;
       case 4: forms += chunk("2\t;y", "st"); break;
-      case 5: forms += chunk("3;a\rb", "uvw"); break;  // a bare CR inside the line
+      // A bare CR inside the line; in the second, what follows it would read
+      // as the chunk's data if the line ended at a CR alone.
+      case 5: forms += random(2) ? chunk("3;a\rb", "uvw") : chunk("1;\rQD", "z"); break;
       case 6: forms += chunk("000000004", "wxyz"); break;
       case 7: forms += chunk("1;" + std::string(random(2) ? 124 : 220, 'e'), "z"); break;  // long lines
       default: forms += sized(1 + random(15)); break;
